@@ -1,0 +1,20 @@
+#include "application.h"
+
+namespace ui {
+
+Application::Application(Platform& platform, SoundPlayer& sound, RandomSource& random, TextMeasurer& text)
+    : platform_(platform), sound_(sound), random_(random), text_(text), loop_(platform) {}
+
+void Application::setTitle(const std::string& t) {
+    title_ = t;
+    loop_.errorTitle = t;
+}
+
+void Application::run(Form& mainForm) {
+    platform_.showForm(mainForm, title_);
+    mainForm.focusFirst();
+    loop_.run(mainForm);
+    platform_.hideForm(mainForm);
+}
+
+}  // namespace ui

@@ -1,0 +1,56 @@
+// What the event loop needs of the machine it runs on: a clock, input, a
+// place to paint, and a way to show an error. The game runs on the SDL
+// platform; the tests run the same loop on a scripted one with virtual time.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "input.h"
+#include "types.h"
+
+namespace ui {
+
+class Form;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual Millis now() = 0;
+
+    // The next pending input event, without waiting.
+    virtual std::optional<InputEvent> pollInput() = 0;
+
+    // Sleeps until input is pending or the clock reaches `deadline`; with no
+    // deadline, until input arrives.
+    virtual void waitForInput(std::optional<Millis> deadline) = 0;
+
+    // Opens the window for the form, shown and active; `title` names its
+    // task-bar button.
+    virtual void showForm(Form& form, const std::string& title) = 0;
+    // Paints the given area of the form onto its window.
+    virtual void present(Form& form, const Rect& area) = 0;
+    virtual void hideForm(Form& form) = 0;
+
+    // Shows an error box and returns when the player has dismissed it.
+    virtual void showError(const std::string& title, const std::string& message) = 0;
+};
+
+// Plays a sound file named by its bare name and returns when it has ended.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void play(const std::string& bareName) = 0;
+};
+
+// Uniform draws for the game.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual void seedFromClock() = 0;
+    // A draw from 0 to range - 1, each equally likely.
+    virtual int below(int range) = 0;
+};
+
+}  // namespace ui

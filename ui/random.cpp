@@ -1,0 +1,19 @@
+#include "random.h"
+
+#include <chrono>
+
+namespace ui {
+
+void StdRandomSource::seedFromClock() {
+    auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    std::seed_seq seed{static_cast<unsigned>(ticks), static_cast<unsigned>(ticks >> 32)};
+    engine_.seed(seed);
+}
+
+int StdRandomSource::below(int range) {
+    // uniform_int_distribution rejects the engine's surplus, so no value is
+    // favoured the way `engine() % range` would favour the low ones.
+    return std::uniform_int_distribution<int>(0, range - 1)(engine_);
+}
+
+}  // namespace ui

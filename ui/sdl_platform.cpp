@@ -1,0 +1,150 @@
+#include "sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "form.h"
+
+namespace ui {
+
+SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
+    SDL_SetHint(SDL_HINT_APP_NAME, "brimvale");  // names WM_CLASS and the sound stream
+    // Paint in software on the window's own surface: no OpenGL to load.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+Millis SdlPlatform::now() { return static_cast<Millis>(SDL_GetTicks64()); }
+
+Rect SdlPlatform::centredOn(const Rect& display, int width, int height) {
+    // Halves rounded down; a window larger than the display sits at its edge.
+    int left = std::max(0, (display.w - width) / 2);
+    int top = std::max(0, (display.h - height) / 2);
+    return {display.x + left, display.y + top, width, height};
+}
+
+void SdlPlatform::showForm(Form& form, const std::string& title) {
+    Rect client = form.clientRect();
+    SDL_Rect display{0, 0, client.w, client.h};
+    SDL_GetDisplayBounds(0, &display);
+    Rect at = centredOn({display.x, display.y, display.w, display.h}, client.w, client.h);
+    window_ = SDL_CreateWindow(title.c_str(), at.x, at.y, at.w, at.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!window_) throw std::runtime_error(SDL_GetError());
+    if (SDL_Surface* icon = form.icon.surface()) SDL_SetWindowIcon(window_, icon);
+    SDL_StopTextInput();  // keys are read as keys; no input method is needed
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    form.invalidateAll();
+    present(form, form.takeDirty());
+    pending_.push_back(InputEvent::of(InputEvent::Type::FocusGained));
+}
+
+void SdlPlatform::hideForm(Form&) {
+    if (window_) SDL_HideWindow(window_);
+}
+
+void SdlPlatform::present(Form& form, const Rect& area) {
+    if (!window_) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    painter_.paint(form, surface, area);
+    Rect r = area.intersect({0, 0, surface->w, surface->h});
+    if (r.empty()) return;
+    SDL_Rect rect{r.x, r.y, r.w, r.h};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+void SdlPlatform::showError(const std::string& title, const std::string& message) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_);
+}
+
+std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) const {
+    using T = InputEvent::Type;
+    switch (e.type) {
+    case SDL_QUIT:
+        return InputEvent::of(T::CloseRequest);
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: return InputEvent::of(T::CloseRequest);
+        case SDL_WINDOWEVENT_FOCUS_GAINED: return InputEvent::of(T::FocusGained);
+        case SDL_WINDOWEVENT_FOCUS_LOST: return InputEvent::of(T::FocusLost);
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return InputEvent::of(T::Exposed);
+        default: return std::nullopt;
+        }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        InputEvent k;
+        k.type = e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
+        k.repeat = e.key.repeat != 0;
+        SDL_Keycode sym = e.key.keysym.sym;
+        Uint16 mod = e.key.keysym.mod;
+        k.shift = mod & KMOD_SHIFT;
+        k.ctrl = mod & KMOD_CTRL;
+        k.alt = mod & KMOD_ALT;
+        switch (sym) {
+        case SDLK_ESCAPE: k.key = Key::Escape; k.ch = 27; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: k.key = Key::Return; k.ch = 13; break;
+        case SDLK_SPACE: k.key = Key::Space; k.ch = ' '; break;
+        case SDLK_BACKSPACE: k.ch = 8; break;
+        case SDLK_TAB: k.ch = 9; break;
+        default:
+            if (sym >= 32 && sym < 127) k.ch = static_cast<char>(sym);
+        }
+        return k;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        auto m = InputEvent::mouse(e.type == SDL_MOUSEBUTTONDOWN ? T::MouseDown : T::MouseUp, e.button.x, e.button.y);
+        m.leftButton = e.button.button == SDL_BUTTON_LEFT;
+        return m;
+    }
+    case SDL_MOUSEMOTION:
+        return InputEvent::mouse(T::MouseMove, e.motion.x, e.motion.y);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<InputEvent> SdlPlatform::pollInput() {
+    if (pending_.empty()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (auto in = translate(e)) {
+                pending_.push_back(*in);
+                break;
+            }
+        }
+    }
+    if (pending_.empty()) return std::nullopt;
+    InputEvent in = pending_.front();
+    pending_.pop_front();
+    return in;
+}
+
+void SdlPlatform::waitForInput(std::optional<Millis> deadline) {
+    if (!pending_.empty()) return;
+    SDL_Event e;
+    int got = 0;
+    if (!deadline) {
+        got = SDL_WaitEvent(&e);
+    } else {
+        Millis left = *deadline - now();
+        if (left <= 0) return;
+        got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<Millis>(left, 1 << 30)));
+    }
+    if (got)
+        if (auto in = translate(e)) pending_.push_back(*in);
+}
+
+}  // namespace ui

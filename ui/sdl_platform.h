@@ -1,0 +1,43 @@
+// The platform on SDL2: one borderless window painted in software on its
+// own surface, and SDL's event queue.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+
+#include "fonts.h"
+#include "painter.h"
+#include "platform.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace ui {
+
+class SdlPlatform : public Platform {
+public:
+    // Opens the display; throws std::runtime_error when there is none.
+    explicit SdlPlatform(FontCache& fonts);
+    ~SdlPlatform() override;
+
+    Millis now() override;
+    std::optional<InputEvent> pollInput() override;
+    void waitForInput(std::optional<Millis> deadline) override;
+    void showForm(Form& form, const std::string& title) override;
+    void present(Form& form, const Rect& area) override;
+    void hideForm(Form& form) override;
+    void showError(const std::string& title, const std::string& message) override;
+
+    // Where a window of the given size opens: centred on the primary display
+    // by its full size, but never above or left of its edge.
+    static Rect centredOn(const Rect& display, int width, int height);
+
+private:
+    std::optional<InputEvent> translate(const SDL_Event& e) const;
+
+    Painter painter_;
+    SDL_Window* window_ = nullptr;
+    std::deque<InputEvent> pending_;
+};
+
+}  // namespace ui

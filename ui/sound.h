@@ -1,0 +1,75 @@
+// Sound files played by bare name through SDL_mixer, the caller waiting for
+// the end. A file that cannot be played is replaced by the desktop's alert.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+struct Mix_Chunk;
+
+namespace ui {
+
+// The largest sound file read, and the longest sound played: anything larger
+// is treated as unreadable, so that no file can stall the game for long.
+inline constexpr std::uintmax_t kMaxSoundFileBytes = 16u << 20;
+inline constexpr std::uint32_t kMaxSoundMillis = 60'000;
+
+// Samples in the output device's format.
+struct DeviceFormat {
+    int frequency = 44100;
+    std::uint16_t format = 0x8010;  // AUDIO_S16LSB
+    int channels = 2;
+};
+
+struct Pcm {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t millis = 0;
+};
+
+// The whole of a regular file of at most `maxBytes`, or nothing. The file is
+// opened without blocking, so a FIFO or a device cannot hold the game up.
+std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path,
+                                                         std::uintmax_t maxBytes);
+
+// Decodes a RIFF WAVE file and converts it to the device's format; nothing
+// for bytes that are not a playable wave of at most kMaxSoundMillis.
+std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device);
+
+// The desktop's alert sound of the freedesktop sound theme, if one is installed.
+std::optional<std::filesystem::path> findThemeSound(const std::string& name);
+
+// A short tone in the device's format, for a desktop without a sound theme.
+Pcm builtInAlert(const DeviceFormat& device);
+
+class MixerSoundPlayer : public SoundPlayer {
+public:
+    // Bare names are looked up in these folders, in order.
+    explicit MixerSoundPlayer(std::vector<std::filesystem::path> searchDirs);
+    ~MixerSoundPlayer() override;
+
+    void play(const std::string& bareName) override;
+
+    // Folders a game looks in: the working directory, the program's own
+    // folder, the installed data folder.
+    static std::vector<std::filesystem::path> defaultSearchDirs(const std::filesystem::path& dataDir);
+
+private:
+    bool openDevice();
+    std::optional<Pcm> load(const std::string& bareName);
+    const Pcm& alert();
+    void playPcm(const Pcm& pcm);
+
+    std::vector<std::filesystem::path> dirs_;
+    bool opened_ = false;
+    bool unavailable_ = false;
+    DeviceFormat device_;
+    std::optional<Pcm> alert_;
+};
+
+}  // namespace ui

@@ -1,0 +1,24 @@
+#include "timer.h"
+
+#include "application.h"
+#include "event_loop.h"
+#include "form.h"
+
+namespace ui {
+
+Timer::Timer(Form& owner, Millis interval) : loop_(owner.app().loop()), interval_(interval) { loop_.add(this); }
+
+Timer::~Timer() { loop_.remove(this); }
+
+void Timer::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    if (on) due_ = loop_.now() + interval_;
+}
+
+void Timer::setInterval(Millis ms) {
+    interval_ = ms;
+    if (enabled_) due_ = loop_.now() + interval_;
+}
+
+}  // namespace ui
