@@ -10,9 +10,13 @@ void Application::setTitle(const std::string& t) {
     loop_.errorTitle = t;
 }
 
-void Application::run(Form& mainForm) {
+void Application::show(Form& mainForm) {
     platform_.showForm(mainForm, title_);
     mainForm.focusFirst();
+}
+
+void Application::run(Form& mainForm) {
+    show(mainForm);
     loop_.run(mainForm);
     platform_.hideForm(mainForm);
 }

@@ -26,6 +26,8 @@ public:
     void randomize() { random_.seedFromClock(); }
     int random(int range) { return random_.below(range); }
 
+    // Shows the main form, active, with the focus on its first control.
+    void show(Form& mainForm);
     // Shows the main form and runs the event loop until it closes.
     void run(Form& mainForm);
 

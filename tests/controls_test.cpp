@@ -1,0 +1,138 @@
+// Labels and the picture button, as a player works them.
+#include <gtest/gtest.h>
+
+#include "support/virtual_platform.h"
+
+using testing_support::RecordingSoundPlayer;
+using testing_support::ScriptedRandom;
+using testing_support::VirtualPlatform;
+using ui::InputEvent;
+using T = ui::InputEvent::Type;
+
+namespace {
+
+struct Controls : ::testing::Test {
+    VirtualPlatform platform;
+    RecordingSoundPlayer sound{platform};
+    ScriptedRandom random;
+    ui::FontCache fonts;
+    ui::Application app{platform, sound, random, fonts};
+    ui::Form form{app};
+    ui::Label label{form};
+    ui::BitBtn button{form};
+    int clicks = 0;
+
+    Controls() {
+        label.setBounds({0, 0, 100, 20});
+        button.setBounds({200, 200, 79, 79});
+        button.onClick = [this] { ++clicks; };
+        app.show(form);
+    }
+    void send(InputEvent e) { form.handleInput(e); }
+};
+
+TEST_F(Controls, SettingTheSameCaptionDoesNotRepaint) {
+    label.setCaption("7");
+    form.takeDirty();
+    label.setCaption("7");
+    EXPECT_FALSE(form.needsPaint());
+    label.setCaption("");
+    EXPECT_TRUE(form.needsPaint());
+}
+
+TEST_F(Controls, AnAutosizedRightAlignedLabelKeepsItsRightEdge) {
+    label.setBounds({445, 653, 44, 16});
+    label.setFont({"Tahoma", 13, false, false, ui::clLime});
+    label.setAlignment(ui::Alignment::Right);
+    label.setCaption("balance");
+    label.setAutoSize(true);
+    EXPECT_EQ(label.bounds().right(), 489);
+    int shortWidth = label.bounds().w;
+    label.setCaption("balance balance");
+    EXPECT_EQ(label.bounds().right(), 489);
+    EXPECT_GT(label.bounds().w, shortWidth);
+}
+
+TEST_F(Controls, TheButtonTakesTheFocusWhenShown) { EXPECT_TRUE(button.focused()); }
+
+TEST_F(Controls, AMouseClickIsAPressAndAReleaseBothInside) {
+    struct Case {
+        const char* name;
+        int downX, upX;
+        int clicks;
+    } cases[] = {
+        {"inside, inside", 210, 270, 1},
+        {"inside, released outside", 210, 300, 0},
+        {"outside, released inside", 150, 210, 0},
+    };
+    for (const Case& c : cases) {
+        clicks = 0;
+        send(InputEvent::mouse(T::MouseDown, c.downX, 210));
+        send(InputEvent::mouse(T::MouseUp, c.upX, 210));
+        EXPECT_EQ(clicks, c.clicks) << c.name;
+    }
+}
+
+TEST_F(Controls, HeldByTheMouseTheButtonIsDownOnlyWhileThePointerIsOverIt) {
+    send(InputEvent::mouse(T::MouseDown, 210, 210));
+    EXPECT_TRUE(button.down());
+    send(InputEvent::mouse(T::MouseMove, 10, 10));
+    EXPECT_FALSE(button.down());
+    send(InputEvent::mouse(T::MouseMove, 220, 220));
+    EXPECT_TRUE(button.down());
+    send(InputEvent::mouse(T::MouseUp, 220, 220));
+    EXPECT_FALSE(button.down());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Controls, SpaceClicksOnReleaseAndEnterOnEveryKeyDownWithoutModifiers) {
+    send(InputEvent::keyDown(ui::Key::Space, ' '));
+    send(InputEvent::keyDown(ui::Key::Space, ' ', true));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(button.down());
+    send(InputEvent::keyUp(ui::Key::Space));
+    EXPECT_EQ(clicks, 1);
+
+    send(InputEvent::keyDown(ui::Key::Return, 13));
+    send(InputEvent::keyDown(ui::Key::Return, 13, true));
+    EXPECT_EQ(clicks, 3);
+    for (auto mod : {&InputEvent::shift, &InputEvent::ctrl, &InputEvent::alt}) {
+        InputEvent e = InputEvent::keyDown(ui::Key::Return, 13);
+        e.*mod = true;
+        send(e);
+    }
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(Controls, ADisabledButtonIgnoresEverythingAndGivesTheFocusToTheWindow) {
+    button.setEnabled(false);
+    EXPECT_EQ(form.focusedControl(), nullptr);
+    send(InputEvent::mouse(T::MouseDown, 210, 210));
+    send(InputEvent::mouse(T::MouseUp, 210, 210));
+    send(InputEvent::keyDown(ui::Key::Return, 13));
+    send(InputEvent::keyDown(ui::Key::Space, ' '));
+    send(InputEvent::keyUp(ui::Key::Space));
+    EXPECT_EQ(clicks, 0);
+    button.setEnabled(true);
+    EXPECT_EQ(form.focusedControl(), nullptr);  // until a handler gives it back
+    button.SetFocus();
+    EXPECT_TRUE(button.focused());
+}
+
+TEST_F(Controls, APressIsCancelledWhenTheWindowLosesTheFocus) {
+    send(InputEvent::keyDown(ui::Key::Space, ' '));
+    send(InputEvent::of(T::FocusLost));
+    send(InputEvent::keyUp(ui::Key::Space));
+    send(InputEvent::mouse(T::MouseDown, 210, 210));
+    send(InputEvent::of(T::FocusLost));
+    send(InputEvent::mouse(T::MouseUp, 210, 210));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(form.active());
+}
+
+TEST_F(Controls, FocusingADisabledButtonIsAnError) {
+    button.setEnabled(false);
+    EXPECT_THROW(button.SetFocus(), std::logic_error);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The event loop's rules for timers, input and painting, in virtual time.
+#include <gtest/gtest.h>
+
+#include "support/virtual_platform.h"
+#include "ui/timer.h"
+
+using testing_support::RecordingSoundPlayer;
+using testing_support::ScriptedRandom;
+using testing_support::VirtualPlatform;
+using ui::InputEvent;
+using ui::Millis;
+
+namespace {
+
+// A bare window with one button and two timers that log their ticks.
+struct Loop : ::testing::Test {
+    VirtualPlatform platform;
+    RecordingSoundPlayer sound{platform};
+    ScriptedRandom random;
+    ui::FontCache fonts;
+    ui::Application app{platform, sound, random, fonts};
+    ui::Form form{app};
+    ui::BitBtn button{form};
+    ui::Timer fast{form, 100};
+    ui::Timer slow{form, 250};
+    std::vector<std::pair<std::string, Millis>> ticks;
+
+    Loop() {
+        button.setBounds({0, 0, 50, 50});
+        fast.onTimer = [this] { ticks.push_back({"fast", platform.clock}); };
+        slow.onTimer = [this] { ticks.push_back({"slow", platform.clock}); };
+        app.show(form);
+    }
+    std::vector<Millis> tickTimes(const std::string& name) const {
+        std::vector<Millis> t;
+        for (auto& [n, at] : ticks)
+            if (n == name) t.push_back(at);
+        return t;
+    }
+};
+
+TEST_F(Loop, TimersAreOffUntilTurnedOnAndTickEveryPeriodFromThen) {
+    platform.at(1000, InputEvent::of(InputEvent::Type::Exposed));
+    app.loop().runUntil(form, 1000);
+    EXPECT_TRUE(ticks.empty());
+    fast.setEnabled(true);
+    app.loop().runUntil(form, 1350);
+    EXPECT_EQ(tickTimes("fast"), (std::vector<Millis>{1100, 1200, 1300}));
+}
+
+TEST_F(Loop, TurningOnARunningTimerChangesNothing) {
+    fast.setEnabled(true);
+    app.loop().runUntil(form, 50);
+    fast.setEnabled(true);
+    app.loop().runUntil(form, 250);
+    EXPECT_EQ(tickTimes("fast"), (std::vector<Millis>{100, 200}));
+}
+
+TEST_F(Loop, TurningOffStopsTicksAndTurningOnAgainStartsAFullPeriod) {
+    fast.setEnabled(true);
+    app.loop().runUntil(form, 150);
+    fast.setEnabled(false);
+    app.loop().runUntil(form, 400);
+    fast.setEnabled(true);
+    app.loop().runUntil(form, 560);
+    EXPECT_EQ(tickTimes("fast"), (std::vector<Millis>{100, 500}));
+}
+
+TEST_F(Loop, ABusyThreadGetsOneTickForManyMissedPeriodsAndTheNextIsAFullPeriodLater) {
+    sound.lengths["long"] = 350;
+    fast.setEnabled(true);
+    bool once = false;
+    fast.onTimer = [&] {
+        ticks.push_back({"fast", platform.clock});
+        if (!once) {
+            once = true;
+            app.playSound("long");  // holds the thread from 100 to 450
+        }
+    };
+    app.loop().runUntil(form, 700);
+    // Due at 200, 300 and 400 while busy: one late tick at 450, never early after it.
+    EXPECT_EQ(tickTimes("fast"), (std::vector<Millis>{100, 450, 550, 650}));
+}
+
+TEST_F(Loop, TicksThatFallDueTogetherComeInCreationOrder) {
+    ui::Timer a{form, 200};
+    a.onTimer = [this] { ticks.push_back({"a", platform.clock}); };
+    a.setEnabled(true);
+    fast.setEnabled(true);
+    app.loop().runUntil(form, 200);
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(ticks[1].first, "fast");  // created before `a`
+    EXPECT_EQ(ticks[2].first, "a");
+}
+
+TEST_F(Loop, PendingInputComesBeforeADueTick) {
+    fast.setEnabled(true);
+    int clicks = 0;
+    button.onClick = [&] { ticks.push_back({"click", platform.clock}); ++clicks; };
+    sound.lengths["hold"] = 300;
+    slow.setEnabled(true);
+    slow.onTimer = [&] { app.playSound("hold"); slow.setEnabled(false); };  // busy 250..550
+    platform.at(300, InputEvent::keyDown(ui::Key::Return, 13));             // pressed during the sound
+    app.loop().runUntil(form, 560);
+    ASSERT_EQ(clicks, 1);
+    auto click = std::find_if(ticks.begin(), ticks.end(), [](auto& t) { return t.first == "click"; });
+    EXPECT_EQ(click->second, 550);  // after the sound, and before the overdue tick
+    EXPECT_EQ(std::next(click)->first, "fast");
+}
+
+TEST_F(Loop, RepaintsOnlyAfterAHandlerChangedSomething) {
+    ui::Label label{form};
+    label.setBounds({60, 0, 40, 20});
+    app.loop().runUntil(form, 10);
+    int before = platform.paints;
+    fast.onTimer = [&] { label.setCaption("x"); };
+    fast.setEnabled(true);
+    app.loop().runUntil(form, 450);
+    EXPECT_EQ(platform.paints - before, 1);  // the same caption again changes nothing
+}
+
+TEST_F(Loop, AnErrorEscapingAHandlerIsShownUnderTheTitleAndTheLoopGoesOn) {
+    app.setTitle("Brimvale  \"777\"");
+    fast.onTimer = [&] {
+        ticks.push_back({"fast", platform.clock});
+        throw std::runtime_error("boom");
+    };
+    fast.setEnabled(true);
+    app.loop().runUntil(form, 250);
+    EXPECT_EQ(platform.errors, (std::vector<std::string>{"Brimvale  \"777\": boom", "Brimvale  \"777\": boom"}));
+    EXPECT_EQ(tickTimes("fast").size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// One spin of the real game on the real event loop, in virtual time.
+#include <gtest/gtest.h>
+
+#include "support/virtual_platform.h"
+
+using testing_support::Game;
+using ui::InputEvent;
+using ui::Millis;
+using namespace avt;
+
+namespace {
+
+using Times = std::vector<Millis>;
+
+TEST(Start, TheGameOpensWithSevensABalanceOfZeroAndAFocusedStart) {
+    Game g;
+    EXPECT_EQ(g.platform.shownTitle, "Brimvale  \"777\"");
+    EXPECT_EQ(g.random.seeds, 1);
+    EXPECT_EQ(g.reels(), "7|7|7");
+    EXPECT_EQ(g.form->Label4.caption(), "0");
+    EXPECT_FALSE(g.form->Label6.visible());
+    EXPECT_TRUE(g.form->BitBtn1.focused());
+    EXPECT_EQ((Reel1Value + Reel2Value + Reel3Value), 30);
+    EXPECT_EQ(Balance, 0);
+    EXPECT_EQ(g.form->clientRect(), (ui::Rect{0, 0, 867, 681}));
+}
+
+TEST(Spin, ReelsStopAtTwoTwoAndAHalfAndThreeSecondsEachWithASound) {
+    Game g;
+    g.fixResult("123");
+    g.pressReturn(1000);
+    g.runUntil(1000);
+    EXPECT_EQ(Balance, -5);
+    EXPECT_EQ(g.form->Label4.caption(), "-5");
+    EXPECT_FALSE(g.form->BitBtn1.enabled());
+    g.runUntil(10000);
+    EXPECT_EQ(g.sound.timesOf("coins.wav"), Times{1000});
+    EXPECT_EQ(g.sound.timesOf("in.wav"), (Times{3000, 3500, 4000}));
+    EXPECT_EQ(g.reels(), "1|2|3");
+    EXPECT_EQ(Combo3, "123");
+    EXPECT_EQ(Combo2, "12");
+    EXPECT_TRUE(g.form->BitBtn1.enabled());
+    EXPECT_TRUE(g.form->BitBtn1.focused());
+    for (ui::Timer* t : {&g.form->Timer1, &g.form->Timer2, &g.form->Timer3, &g.form->Timer4, &g.form->Timer5,
+                         &g.form->Timer6, &g.form->Timer7, &g.form->Timer8})
+        EXPECT_FALSE(t->enabled());
+}
+
+TEST(Spin, EachReelDrawsOncePerTenthOfASecondUntilItStops) {
+    Game g;
+    std::vector<int> draws(3);
+    g.random.next = [&](int range) {
+        EXPECT_EQ(range, 10);
+        // Which reel draws is seen from which spin timers still run.
+        auto& f = *g.form;
+        int spinning = f.Timer1.enabled() + f.Timer3.enabled() + f.Timer5.enabled();
+        ++draws[static_cast<std::size_t>(3 - spinning)];
+        return 4;
+    };
+    g.pressReturn(0);
+    g.runUntil(5000);
+    int total = draws[0] + draws[1] + draws[2];
+    // 19 or 20 draws for reel 1, 24 or 25 for reel 2 and 29 or 30 for reel 3.
+    EXPECT_GE(total, 19 + 24 + 29);
+    EXPECT_LE(total, 20 + 25 + 30);
+    EXPECT_EQ(g.random.draws, total);
+}
+
+TEST(Spin, SoundsHoldUpEveryTickAndLongOnesDelayTheStops) {
+    struct Case {
+        const char* name;
+        Millis coins, in;
+        Times stops;
+    } cases[] = {
+        {"instant sounds", 0, 0, {2000, 2500, 3000}},
+        {"ordinary sounds", 900, 200, {2000, 2500, 3000}},
+        {"coins over 2 s delays reel 1", 2300, 0, {2300, 2500, 3000}},
+        {"in over 0.5 s delays the next stop", 0, 700, {2000, 2700, 3400}},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.sound.lengths = {{"coins.wav", c.coins}, {"in.wav", c.in}};
+        std::vector<Millis> tickTimes;
+        g.random.next = [&](int) {
+            tickTimes.push_back(g.platform.clock);
+            return 1;
+        };
+        g.pressReturn(0);
+        g.runUntil(10000);
+        EXPECT_EQ(g.sound.timesOf("in.wav"), c.stops) << c.name;
+        // No tick is handled while a sound plays.
+        for (const auto& play : g.sound.plays) {
+            Millis end = play.at + g.sound.lengths[play.name];
+            for (Millis t : tickTimes) EXPECT_FALSE(t > play.at && t < end) << c.name << " tick at " << t;
+        }
+        EXPECT_GE(tickTimes.front(), c.coins) << c.name;  // the reels first change when the coins have dropped
+    }
+}
+
+TEST(Spin, AStoppedReelKeepsItsDigitUntilTheNextStart) {
+    Game g;
+    g.fixResult("356");
+    g.pressReturn(0);
+    g.runUntil(2200);
+    EXPECT_EQ(g.form->Label1.caption(), "3");
+    EXPECT_EQ(Reel1Value, 3);
+    g.runUntil(2999);
+    EXPECT_EQ(g.form->Label1.caption(), "3");
+    EXPECT_EQ(g.form->Label2.caption(), "5");
+}
+
+TEST(Keys, StartWorksByMouseSpaceAndEnterAndNotWhileSpinning) {
+    struct Case {
+        const char* name;
+        std::function<void(Game&, Millis)> press;
+    } cases[] = {
+        {"mouse", [](Game& g, Millis t) { g.click(t); }},
+        {"space", [](Game& g, Millis t) { g.pressSpace(t); }},
+        {"enter", [](Game& g, Millis t) { g.pressReturn(t); }},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.fixResult("123");
+        c.press(g, 100);
+        c.press(g, 1500);  // spinning: START is disabled
+        g.runUntil(5000);
+        EXPECT_EQ(g.sound.timesOf("coins.wav"), Times{100}) << c.name;
+        EXPECT_EQ(Balance, -5) << c.name;
+        c.press(g, 5000);
+        g.runUntil(5000);
+        EXPECT_EQ(Balance, -10) << c.name;
+    }
+}
+
+TEST(Keys, EnterHeldDownStartsTheNextSpinAsSoonAsStartIsBack) {
+    Game g;
+    g.fixResult("123");
+    for (Millis t = 0; t < 7000; t += 33) g.input(t, InputEvent::keyDown(ui::Key::Return, 13, t > 0));
+    g.runUntil(7000);
+    Times coins = g.sound.timesOf("coins.wav");
+    ASSERT_EQ(coins.size(), 3u);
+    EXPECT_EQ(coins[0], 0);
+    EXPECT_LE(coins[1] - 3000, 33);  // the first repeat after the third stop
+}
+
+TEST(Keys, EscClosesTheGameInEveryState) {
+    struct Case {
+        const char* name;
+        std::string result;
+        Millis at;
+    } cases[] = {
+        {"idle", "123", 0},
+        {"spinning", "123", 1500},
+        {"during the coin sound", "123", 100},
+        {"paying out", "777", 4000},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.sound.lengths = {{"coins.wav", 500}};
+        g.fixResult(c.result);
+        if (c.at > 0) g.pressReturn(0);
+        g.input(c.at, InputEvent::keyDown(ui::Key::Escape, 27));
+        g.runUntil(30000);
+        EXPECT_TRUE(g.form->closed()) << c.name;
+        // A key pressed during a sound takes effect once the sound has ended.
+        EXPECT_GE(g.platform.clock, std::max<Millis>(c.at, c.at > 0 ? 500 : 0)) << c.name;
+    }
+}
+
+TEST(Keys, TheWindowManagersCloseEndsTheGame) {
+    Game g;
+    g.input(10, InputEvent::of(InputEvent::Type::CloseRequest));
+    g.runUntil(100);
+    EXPECT_TRUE(g.form->closed());
+}
+
+TEST(Keys, OtherKeysDoNothing) {
+    Game g;
+    g.input(10, InputEvent::keyDown(ui::Key::Other, 'q'));
+    g.input(20, InputEvent::keyDown(ui::Key::Other, 'x'));
+    g.runUntil(100);
+    EXPECT_FALSE(g.form->closed());
+    EXPECT_TRUE(g.sound.plays.empty());
+}
+
+}  // namespace

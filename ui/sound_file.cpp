@@ -1,0 +1,128 @@
+#include "sound.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace ui {
+
+namespace fs = std::filesystem;
+
+std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path, std::uintmax_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> result;
+    struct stat st {};
+    // Checked on the opened descriptor, so a swap after the check cannot fool it.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= maxBytes) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);  // a file that shrank while read is taken as it stands
+        result = std::move(bytes);
+    }
+    ::close(fd);
+    return result;
+}
+
+std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device) {
+    if (bytes.empty() || bytes.size() > kMaxSoundFileBytes) return std::nullopt;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return std::nullopt;
+    SDL_AudioSpec spec{};
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return std::nullopt;
+
+    std::optional<Pcm> result;
+    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    if (spec.freq > 0 && frameBytes > 0) {
+        const std::uint64_t frames = len / static_cast<std::uint64_t>(frameBytes);
+        const std::uint64_t millis = frames * 1000 / static_cast<std::uint64_t>(spec.freq);
+        SDL_AudioCVT cvt;
+        if (millis <= kMaxSoundMillis &&
+            SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, device.format,
+                              static_cast<Uint8>(device.channels), device.frequency) >= 0) {
+            const std::size_t whole = frames * static_cast<std::size_t>(frameBytes);
+            Pcm pcm;
+            pcm.bytes.assign(buf, buf + whole);
+            pcm.bytes.resize(whole * static_cast<std::size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+            cvt.buf = pcm.bytes.data();
+            cvt.len = static_cast<int>(whole);
+            if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+                pcm.bytes.resize(cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : whole);
+                pcm.millis = static_cast<std::uint32_t>(millis);
+                if (!pcm.bytes.empty()) result = std::move(pcm);
+            }
+        }
+    }
+    SDL_FreeWAV(buf);
+    return result;
+}
+
+std::optional<fs::path> findThemeSound(const std::string& name) {
+    // The freedesktop sound theme's search path: the user's data folder,
+    // then the system's data folders.
+    std::vector<fs::path> bases;
+    const char* home = std::getenv("HOME");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome) bases.emplace_back(dataHome);
+    else if (home && *home) bases.push_back(fs::path(home) / ".local/share");
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        if (end > start) bases.emplace_back(dirs.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const fs::path& base : bases) {
+        for (const char* profile : {"stereo", ""}) {
+            fs::path dir = base / "sounds" / "freedesktop" / profile;
+            std::error_code ec;
+            if (fs::exists(dir / (name + ".disabled"), ec)) return std::nullopt;
+            for (const char* ext : {".oga", ".ogg", ".wav"}) {
+                fs::path file = dir / (name + ext);
+                if (fs::is_regular_file(file, ec)) return file;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+Pcm builtInAlert(const DeviceFormat& device) {
+    // 150 ms of 880 Hz, faded in and out so that it does not click.
+    const int frames = device.frequency * 150 / 1000;
+    std::vector<Sint16> mono(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        double t = static_cast<double>(i) / device.frequency;
+        double envelope = std::min({1.0, i / 220.0, (frames - i) / 1500.0});
+        mono[static_cast<std::size_t>(i)] = static_cast<Sint16>(9000 * envelope * std::sin(2 * M_PI * 880 * t));
+    }
+    Pcm pcm;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, device.frequency, device.format,
+                          static_cast<Uint8>(device.channels), device.frequency) < 0)
+        return pcm;
+    const std::size_t len = mono.size() * sizeof(Sint16);
+    pcm.bytes.resize(len * static_cast<std::size_t>(cvt.len_mult));
+    SDL_memcpy(pcm.bytes.data(), mono.data(), len);
+    cvt.buf = pcm.bytes.data();
+    cvt.len = static_cast<int>(len);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return {};
+    pcm.bytes.resize(cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : len);
+    pcm.millis = 150;
+    return pcm;
+}
+
+}  // namespace ui
