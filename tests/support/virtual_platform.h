@@ -92,9 +92,12 @@ public:
     };
     std::vector<Play> plays;
     std::map<std::string, Millis> lengths;  // 0 for a name not listed
+    // Called as a sound begins, to look at the game while it plays.
+    std::function<void(const std::string& name)> whilePlaying;
 
     void play(const std::string& name) override {
         plays.push_back({name, platform_.clock});
+        if (whilePlaying) whilePlaying(name);
         if (auto it = lengths.find(name); it != lengths.end()) platform_.clock += it->second;
     }
 
