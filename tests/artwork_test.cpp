@@ -1,0 +1,147 @@
+// The pictures built into the program, and how they sit under the controls.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "game/design_assets.h"
+#include "game/paytable.h"
+#include "support/pixels.h"
+#include "support/virtual_platform.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct JpegFrame {
+    int marker = 0;  // 0xC0 for a baseline frame
+    int precision = 0, width = 0, height = 0;
+    std::vector<int> sampling;  // one byte a component: horizontal << 4 | vertical
+};
+
+// The first frame header of a JPEG stream.
+JpegFrame readFrame(std::span<const unsigned char> b) {
+    JpegFrame f;
+    std::size_t i = 2;  // past SOI
+    while (i + 4 <= b.size() && b[i] == 0xFF) {
+        int marker = b[i + 1];
+        std::size_t length = std::size_t(b[i + 2]) << 8 | b[i + 3];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            f.marker = marker;
+            f.precision = b[i + 4];
+            f.height = b[i + 5] << 8 | b[i + 6];
+            f.width = b[i + 7] << 8 | b[i + 8];
+            for (int c = 0; c < b[i + 9]; ++c) f.sampling.push_back(b[i + 10 + 3 * std::size_t(c) + 1]);
+            return f;
+        }
+        i += 2 + length;
+    }
+    return f;
+}
+
+TEST(Artwork, TheFaceIsABaselineJpegWithFullColourResolution) {
+    auto jpeg = avt::FacePicture();
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    JpegFrame f = readFrame(jpeg);
+    EXPECT_EQ(f.marker, 0xC0);  // baseline, not progressive
+    EXPECT_EQ(f.precision, 8);
+    EXPECT_EQ(f.width, 867);
+    EXPECT_EQ(f.height, 750);
+    EXPECT_EQ(f.sampling, (std::vector<int>{0x11, 0x11, 0x11}));  // no chroma subsampling
+    ui::Picture decoded = ui::Picture::decode(jpeg);
+    EXPECT_EQ(decoded.width(), 867);
+    EXPECT_EQ(decoded.height(), 750);
+}
+
+TEST(Artwork, TheStartPairIsTwoPicturesOfEightyWithAKeyColourOnlyInTheCorners) {
+    ui::Picture pair = ui::Picture::decode(avt::StartGlyph());
+    ASSERT_EQ(pair.width(), 160);
+    ASSERT_EQ(pair.height(), 80);
+    SDL_Surface* s = pair.surface();
+    ui::Color key = pixel(s, 0, 79);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 160; ++x) {
+            int cx = x % 80, cy = y;
+            bool corner = (cx < 12 || cx >= 68) && (cy < 12 || cy >= 68);
+            if (!corner) {
+                ASSERT_NE(pixel(s, x, y), key) << x << "," << y;
+            }
+        }
+}
+
+// The printed rows of the face's source drawing, by their ids.
+std::vector<std::string> printedRows() {
+    std::ifstream in(BRIMVALE_SOURCE_DIR "/assets/face.svg");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string svg = text.str();
+    auto textOf = [&](const std::string& id) {
+        std::smatch m;
+        std::regex element("id=\"" + id + "\"[^>]*>(.*?)</text>");
+        if (!std::regex_search(svg, m, element)) return std::string("(missing)");
+        return std::regex_replace(m[1].str(), std::regex("<[^>]*>"), "");
+    };
+    std::vector<std::string> rows;
+    for (std::size_t n = 1; n <= avt::PayTable.size() + 1; ++n) {
+        std::string combo = textOf("pay-combo-" + std::to_string(n));
+        if (combo == "(missing)" && n > avt::PayTable.size()) break;
+        rows.push_back(combo + " " + textOf("pay-mult-" + std::to_string(n)));
+    }
+    return rows;
+}
+
+TEST(Artwork, ThePrintedPayTableIsTheGamesOwn) {
+    std::vector<std::string> game;
+    for (const avt::PayRule& r : avt::PayTable) game.push_back(r.printedCombination() + " " + r.printedMultiplier());
+    EXPECT_EQ(printedRows(), game);
+}
+
+struct Frame : ::testing::Test {
+    Game g;
+    ui::Painter painter{g.fonts};
+    Surface screen = makeSurface(867, 681);
+    Frame() {
+        g.runUntil(0);
+        painter.paint(*g.form, screen.get(), g.form->clientRect());
+    }
+};
+
+TEST_F(Frame, EveryReelStandsOnBlack) {
+    for (ui::Label* reel : {&g.form->Label1, &g.form->Label2, &g.form->Label3}) reel->setCaption("");
+    painter.paint(*g.form, screen.get(), g.form->clientRect());
+    for (const ui::Label* reel : {&g.form->Label1, &g.form->Label2, &g.form->Label3}) {
+        // The reel's box from the top of the black interior down, clear of its rounded corners.
+        ui::Rect r = reel->bounds().intersect({62 + 8, 232 + 8, 622 - 16, 284 - 16});
+        int notBlack = 0;
+        for (int y = r.y; y < r.bottom(); ++y)
+            for (int x = r.x; x < r.right(); ++x) {
+                ui::Color c = pixel(screen.get(), x, y);
+                if (c.r > 16 || c.g > 16 || c.b > 16) ++notBlack;
+            }
+        EXPECT_EQ(notBlack, 0) << reel->bounds().x;
+    }
+}
+
+TEST_F(Frame, TheBalanceLiesOnTheBrightCoin) {
+    const ui::Rect& b = g.form->Label4.bounds();
+    int gold = 0, other = 0;
+    for (int y = b.y; y < b.bottom(); ++y)
+        for (int x = b.x; x < b.right(); ++x) {
+            ui::Color c = pixel(screen.get(), x, y);
+            if (c == ui::clLime) continue;
+            (c.r > 180 && c.g > 130 && c.b < c.g) ? ++gold : ++other;
+        }
+    EXPECT_GT(gold, 20 * other);
+}
+
+TEST_F(Frame, StartsCornersShowTheButtonFace) {
+    const ui::Rect& b = g.form->BitBtn1.bounds();
+    for (auto [x, y] : {std::pair{b.x, b.y}, {b.right() - 1, b.y}, {b.x, b.bottom() - 1}})
+        EXPECT_EQ(pixel(screen.get(), x, y), ui::clBtnFace) << x << "," << y;
+    EXPECT_NE(pixel(screen.get(), b.x + 40, b.y + 20), ui::clBtnFace);
+}
+
+}  // namespace
