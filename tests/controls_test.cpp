@@ -3,20 +3,12 @@
 
 #include "support/virtual_platform.h"
 
-using testing_support::RecordingSoundPlayer;
-using testing_support::ScriptedRandom;
-using testing_support::VirtualPlatform;
 using ui::InputEvent;
 using T = ui::InputEvent::Type;
 
 namespace {
 
-struct Controls : ::testing::Test {
-    VirtualPlatform platform;
-    RecordingSoundPlayer sound{platform};
-    ScriptedRandom random;
-    ui::FontCache fonts;
-    ui::Application app{platform, sound, random, fonts};
+struct Controls : ::testing::Test, testing_support::VirtualApp {
     ui::Form form{app};
     ui::Label label{form};
     ui::BitBtn button{form};

@@ -4,21 +4,13 @@
 #include "support/virtual_platform.h"
 #include "ui/timer.h"
 
-using testing_support::RecordingSoundPlayer;
-using testing_support::ScriptedRandom;
-using testing_support::VirtualPlatform;
 using ui::InputEvent;
 using ui::Millis;
 
 namespace {
 
 // A bare window with one button and two timers that log their ticks.
-struct Loop : ::testing::Test {
-    VirtualPlatform platform;
-    RecordingSoundPlayer sound{platform};
-    ScriptedRandom random;
-    ui::FontCache fonts;
-    ui::Application app{platform, sound, random, fonts};
+struct Loop : ::testing::Test, testing_support::VirtualApp {
     ui::Form form{app};
     ui::BitBtn button{form};
     ui::Timer fast{form, 100};

@@ -79,12 +79,7 @@ TEST_F(Painted, OnlyTheAreaAskedForIsTouched) {
 }
 
 // A button whose two pictures differ, to tell them apart.
-struct Button : ::testing::Test {
-    VirtualPlatform platform;
-    RecordingSoundPlayer sound{platform};
-    ScriptedRandom random;
-    ui::FontCache fonts;
-    ui::Application app{platform, sound, random, fonts};
+struct Button : ::testing::Test, testing_support::VirtualApp {
     ui::Form form{app};
     ui::BitBtn button{form};
     ui::Painter painter{fonts};

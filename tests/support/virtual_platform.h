@@ -125,13 +125,17 @@ public:
     }
 };
 
-// One game under test: the real TForm1 on the real event loop, in virtual time.
-struct Game {
+// An application in virtual time, for any form a test builds.
+struct VirtualApp {
     VirtualPlatform platform;
     RecordingSoundPlayer sound{platform};
     ScriptedRandom random;
     ui::FontCache fonts;
     ui::Application app{platform, sound, random, fonts};
+};
+
+// One game under test: the real TForm1 on the real event loop, in virtual time.
+struct Game : VirtualApp {
     std::unique_ptr<avt::TForm1> form;
 
     Game() {
