@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Closing the built game from outside: the window manager's close request,
+# and the window being destroyed under it.
+# Usage: close.sh path/to/brimvale path/to/e2e_wm_delete
+source "$(dirname "$0")/lib.sh"
+WM_DELETE=${2:?path to e2e_wm_delete}
+
+start_x 1280 1024
+
+# What a window manager's close button (or Alt+F4) sends. With no window
+# manager here, the tests send it themselves.
+start_game
+"$WM_DELETE" "$WIN"
+wait_exit 1000
+check "status after WM_DELETE_WINDOW" "$EXIT_STATUS" 0
+echo "WM_DELETE_WINDOW to exit: ${EXIT_MS} ms"
+
+# The same while the reels spin.
+start_game
+focus_game
+press space
+sleep 1.2
+"$WM_DELETE" "$WIN"
+wait_exit 1000
+check "status after WM_DELETE_WINDOW during a spin" "$EXIT_STATUS" 0
+echo "WM_DELETE_WINDOW to exit during a spin: ${EXIT_MS} ms"
+
+# Another client destroying the window (xdotool windowclose): the game must
+# not live on without it. SDL's Xlib reports the lost window as an X error,
+# which ends the program with status 1.
+start_game
+xdotool windowclose "$WIN"
+wait_exit 1000
+if [ "$EXIT_STATUS" == running ]; then
+    fail "the game still runs 1 s after its window was destroyed"
+else
+    pass "the game ends when its window is destroyed (status $EXIT_STATUS, ${EXIT_MS} ms)"
+fi
+finish
