@@ -81,7 +81,12 @@ TTF_Font* FontCache::open(const Font& f) {
     return font;
 }
 
-SDL_Surface* FontCache::render(const Font& f, const std::string& text) {
+SDL_Surface* FontCache::render(const Font& f, const std::string& text, int scale) {
+    if (scale != 1) {
+        Font big = f;
+        big.height = f.height * scale;
+        return render(big, text);
+    }
     if (text.empty()) return nullptr;
     TextKey key{f.name, f.height, f.bold, f.italic, packed(f.color), text};
     if (auto it = texts_.find(key); it != texts_.end()) return it->second.get();

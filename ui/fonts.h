@@ -27,9 +27,10 @@ public:
     // The open font for a design font, or nullptr when no face at all is installed.
     TTF_Font* open(const Font& f);
 
-    // The text rendered in the font's colour with an alpha channel, cached.
-    // nullptr for empty text or a missing font.
-    SDL_Surface* render(const Font& f, const std::string& text);
+    // The text rendered in the font's colour with an alpha channel, cached;
+    // at a scale, in the font opened that many times as high. nullptr for
+    // empty text or a missing font.
+    SDL_Surface* render(const Font& f, const std::string& text, int scale = 1);
 
     Rect measure(const Font& font, const std::string& text) override;
 

@@ -1,7 +1,13 @@
 // Paints a form onto any SDL surface: the window's own surface in the game,
 // a surface in memory in the tests. Controls are drawn in creation order,
 // buttons last, since a button is a window of its own above the others.
+// Controls keep their design coordinates; at a scale above 1 the painter
+// draws them that many times larger, for a desktop of high pixel density.
 #pragma once
+
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "fonts.h"
 #include "form.h"
@@ -14,7 +20,11 @@ class Painter {
 public:
     explicit Painter(FontCache& fonts) : fonts_(fonts) {}
 
-    // Paints the part of the form inside `area`; nothing outside it is touched.
+    // Target pixels per design pixel.
+    int scale = 1;
+
+    // Paints the part of the form inside `area` (in design pixels); nothing
+    // outside it is touched.
     void paint(const Form& form, SDL_Surface* target, const Rect& area);
 
 private:
@@ -22,7 +32,23 @@ private:
     void paintLabel(const Label& label, SDL_Surface* target, const Rect& clip);
     void paintButton(const Form& form, const BitBtn& button, SDL_Surface* target, const Rect& clip);
 
+    // The part `from` of a picture, `scale` times as large and smoothed;
+    // made at the first paint and kept. A glyph's colour-keyed pixels become
+    // transparent first, since smoothing would smear the key colour.
+    SDL_Surface* scaled(SDL_Surface* src, const Rect& from, bool keyed);
+
+    struct Scaled {
+        SDL_Surface* source = nullptr;  // held by a reference, so no new picture can take its address
+        SDL_Surface* surface = nullptr;
+        Scaled() = default;
+        Scaled(const Scaled&) = delete;
+        Scaled& operator=(const Scaled&) = delete;
+        ~Scaled();
+    };
+    using ScaledKey = std::tuple<SDL_Surface*, int, int, int, int, int, bool>;
+
     FontCache& fonts_;
+    std::map<ScaledKey, Scaled> scaled_;
 };
 
 }  // namespace ui

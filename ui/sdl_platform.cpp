@@ -15,7 +15,11 @@ SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+    // Without a display SDL would fall back to drawing off screen, and the
+    // game would run unseen: only drivers that show a window, unless SDL is
+    // told to use another.
+    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -37,8 +41,24 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     SDL_Rect display{0, 0, client.w, client.h};
     SDL_GetDisplayBounds(0, &display);
     Rect at = centredOn({display.x, display.y, display.w, display.h}, client.w, client.h);
-    window_ = SDL_CreateWindow(title.c_str(), at.x, at.y, at.w, at.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(title.c_str(), at.x, at.y, at.w, at.h,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw std::runtime_error(SDL_GetError());
+    // Where the system scales windows, the drawable is larger than the
+    // window. Where it does not (X11), the desktop's scale enlarges the
+    // window, still unseen, and input is mapped back.
+    int drawable = client.w, drawableH = client.h;
+    SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
+    if (drawable <= client.w) {
+        scale_ = desktopScale();
+        if (scale_ > 1) {
+            at = centredOn({display.x, display.y, display.w, display.h}, client.w * scale_, client.h * scale_);
+            SDL_SetWindowSize(window_, at.w, at.h);
+            SDL_SetWindowPosition(window_, at.x, at.y);
+            SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
+        }
+    }
+    painter_.scale = std::max(1, drawable / client.w);
     if (SDL_Surface* icon = form.icon.surface()) SDL_SetWindowIcon(window_, icon);
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
     SDL_ShowWindow(window_);
@@ -57,7 +77,8 @@ void SdlPlatform::present(Form& form, const Rect& area) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     painter_.paint(form, surface, area);
-    Rect r = area.intersect({0, 0, surface->w, surface->h});
+    int k = painter_.scale;
+    Rect r = Rect{area.x * k, area.y * k, area.w * k, area.h * k}.intersect({0, 0, surface->w, surface->h});
     if (r.empty()) return;
     SDL_Rect rect{r.x, r.y, r.w, r.h};
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
@@ -105,12 +126,13 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) const {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        auto m = InputEvent::mouse(e.type == SDL_MOUSEBUTTONDOWN ? T::MouseDown : T::MouseUp, e.button.x, e.button.y);
+        auto m = InputEvent::mouse(e.type == SDL_MOUSEBUTTONDOWN ? T::MouseDown : T::MouseUp, unscaled(e.button.x),
+                                   unscaled(e.button.y));
         m.leftButton = e.button.button == SDL_BUTTON_LEFT;
         return m;
     }
     case SDL_MOUSEMOTION:
-        return InputEvent::mouse(T::MouseMove, e.motion.x, e.motion.y);
+        return InputEvent::mouse(T::MouseMove, unscaled(e.motion.x), unscaled(e.motion.y));
     default:
         return std::nullopt;
     }
@@ -145,6 +167,53 @@ void SdlPlatform::waitForInput(std::optional<Millis> deadline) {
     }
     if (got)
         if (auto in = translate(e)) pending_.push_back(*in);
+}
+
+}  // namespace ui
+
+// Last, since Xlib's header makes names such as None and Expose macros.
+#include <SDL_syswm.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace ui {
+
+int SdlPlatform::scaleForXftDpi(std::string_view resources) {
+    // One "name:\tvalue" a line, as xrdb leaves it on the root window.
+    while (!resources.empty()) {
+        std::string_view line = resources.substr(0, resources.find('\n'));
+        resources.remove_prefix(std::min(resources.size(), line.size() + 1));
+        std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view name = line.substr(0, colon), value = line.substr(colon + 1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        if (name != "Xft.dpi") continue;
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        double dpi = 0;
+        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
+        if (error != std::errc() || !std::isfinite(dpi)) return 1;
+        // Past 4 no desktop screen goes, and the window would not fit.
+        return static_cast<int>(std::lround(std::clamp(dpi / 96.0, 1.0, 4.0)));
+    }
+    return 1;
+}
+
+int SdlPlatform::desktopScale() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
+    // SDL has libX11 loaded already; this only finds the one function in it.
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    if (!x11) return 1;
+    int scale = 1;
+    // The RESOURCE_MANAGER property of the root window, as read when SDL
+    // connected to the display.
+    using ResourceString = char* (*)(Display*);
+    if (auto resources = reinterpret_cast<ResourceString>(SDL_LoadFunction(x11, "XResourceManagerString")))
+        if (const char* db = resources(info.info.x11.display)) scale = scaleForXftDpi(db);
+    SDL_UnloadObject(x11);
+    return scale;
 }
 
 }  // namespace ui

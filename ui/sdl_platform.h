@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <stdexcept>
+#include <string_view>
 
 #include "fonts.h"
 #include "painter.h"
@@ -32,11 +33,20 @@ public:
     // by its full size, but never above or left of its edge.
     static Rect centredOn(const Rect& display, int width, int height);
 
+    // The desktop's scale from its X resources: Xft.dpi over the 96 of
+    // scale 1, rounded, from 1 to 4; 1 when it is not set.
+    static int scaleForXftDpi(std::string_view resources);
+
 private:
     std::optional<InputEvent> translate(const SDL_Event& e) const;
+    // The scale the desktop asks for where it leaves scaling to programs.
+    int desktopScale() const;
+    // A window coordinate as a design one.
+    int unscaled(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
 
     Painter painter_;
     SDL_Window* window_ = nullptr;
+    int scale_ = 1;  // how many times larger than designed we made the window
     std::deque<InputEvent> pending_;
 };
 

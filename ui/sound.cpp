@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 namespace ui {
 
@@ -16,14 +17,55 @@ void channelFinished(int) {
     if (g_finished) SDL_SemPost(g_finished);
 }
 
+// The mixer's output device, paused while no sound plays so that it mixes
+// nothing between sounds. SDL_mixer keeps the id to itself; it is the one
+// device playing once the mixer has opened it, as the game opens no other.
+SDL_AudioDeviceID g_device = 0;
+SDL_AudioDeviceID findPlayingDevice() {
+    for (SDL_AudioDeviceID id = 1; id < 64; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+    return 0;
+}
+
+// Even paused, SDL's audio thread wakes for every buffer; after this long
+// without a sound the device is closed, and the next sound opens it again.
+constexpr Uint32 kIdleCloseMillis = 5000;
+SDL_mutex* g_deviceLock = SDL_CreateMutex();  // the device's opening and closing
+SDL_TimerID g_idleTimer = 0;
+Uint64 g_lastSoundEnd = 0;
+
+struct DeviceLock {
+    DeviceLock() { SDL_LockMutex(g_deviceLock); }
+    ~DeviceLock() { SDL_UnlockMutex(g_deviceLock); }
+};
+
+// ALSA prints its own complaints to stderr when there is no sound card, and
+// the game says nothing: they go nowhere. SDL opens the same library, so
+// the handler set here is the one it meets; the library stays loaded.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void silenceAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static const bool done = [] {
+        if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
+            if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler")))
+                set(quietAlsa);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 MixerSoundPlayer::MixerSoundPlayer(std::vector<fs::path> searchDirs) : dirs_(std::move(searchDirs)) {}
 
 MixerSoundPlayer::~MixerSoundPlayer() {
+    DeviceLock lock;
+    if (g_idleTimer) SDL_RemoveTimer(g_idleTimer);
+    g_idleTimer = 0;
     if (opened_) {
         Mix_ChannelFinished(nullptr);
         Mix_CloseAudio();
+        g_device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (g_finished) {
@@ -42,8 +84,13 @@ std::vector<fs::path> MixerSoundPlayer::defaultSearchDirs(const fs::path& dataDi
 }
 
 bool MixerSoundPlayer::openDevice() {
+    DeviceLock lock;
+    // A close already due finds no timer and leaves the device open.
+    if (g_idleTimer) SDL_RemoveTimer(g_idleTimer);
+    g_idleTimer = 0;
     if (opened_) return true;
     if (unavailable_) return false;
+    silenceAlsa();
     auto tryOpen = [] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
@@ -63,22 +110,16 @@ bool MixerSoundPlayer::openDevice() {
     Uint16 format = 0;
     Mix_QuerySpec(&freq, &format, &channels);
     device_ = {freq, format, channels};
-    g_finished = SDL_CreateSemaphore(0);
+    if (!g_finished) g_finished = SDL_CreateSemaphore(0);
     Mix_ChannelFinished(channelFinished);
+    g_device = findPlayingDevice();
+    if (g_device) SDL_PauseAudioDevice(g_device, 1);
     opened_ = true;
     return true;
 }
 
 std::optional<Pcm> MixerSoundPlayer::load(const std::string& bareName) {
-    if (bareName.empty() || bareName.find('/') != std::string::npos || bareName == "." || bareName == "..")
-        return std::nullopt;
-    for (const fs::path& dir : dirs_) {
-        auto bytes = readRegularFile(dir / bareName, kMaxSoundFileBytes);
-        if (!bytes) continue;  // not here: look in the next folder
-        // A file that is there but cannot be played is not looked for further.
-        return decodeWav(*bytes, device_);
-    }
-    return std::nullopt;
+    return loadSound(dirs_, bareName, device_);
 }
 
 const Pcm& MixerSoundPlayer::alert() {
@@ -102,6 +143,7 @@ const Pcm& MixerSoundPlayer::alert() {
 void MixerSoundPlayer::play(const std::string& bareName) {
     if (!openDevice()) return;
     std::optional<Pcm> sound = load(bareName);
+    last_ = sound ? Played::File : Played::Alert;
     playPcm(sound ? *sound : alert());
 }
 
@@ -112,12 +154,35 @@ void MixerSoundPlayer::playPcm(const Pcm& pcm) {
     while (SDL_SemTryWait(g_finished) == 0) {
     }
     if (Mix_PlayChannel(0, chunk, 0) >= 0) {
+        if (g_device) SDL_PauseAudioDevice(g_device, 0);
         // Wait for the mixer's word that the sound has ended, with a margin
         // past its length in case an output device stalls.
         SDL_SemWaitTimeout(g_finished, pcm.millis + 1000);
         Mix_HaltChannel(0);
+        // The buffer holding the sound's end is already mixed and still
+        // goes out; after it the device only repeats silence.
+        if (g_device) SDL_PauseAudioDevice(g_device, 1);
     }
     Mix_FreeChunk(chunk);
+    DeviceLock lock;
+    g_lastSoundEnd = SDL_GetTicks64();
+    if (!g_idleTimer) g_idleTimer = SDL_AddTimer(kIdleCloseMillis, closeWhenIdle, this);
+}
+
+std::uint32_t MixerSoundPlayer::closeWhenIdle(std::uint32_t, void* player) {
+    auto& self = *static_cast<MixerSoundPlayer*>(player);
+    DeviceLock lock;
+    // Nothing to do for a timer that a sound since has cancelled.
+    if (!g_idleTimer || !self.opened_) return 0;
+    Uint64 quiet = SDL_GetTicks64() - g_lastSoundEnd;
+    if (quiet < kIdleCloseMillis) return static_cast<std::uint32_t>(kIdleCloseMillis - quiet);
+    Mix_ChannelFinished(nullptr);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_device = 0;
+    g_idleTimer = 0;
+    self.opened_ = false;
+    return 0;
 }
 
 }  // namespace ui

@@ -19,6 +19,8 @@ namespace ui {
 // is treated as unreadable, so that no file can stall the game for long.
 inline constexpr std::uintmax_t kMaxSoundFileBytes = 16u << 20;
 inline constexpr std::uint32_t kMaxSoundMillis = 60'000;
+// The most memory converting one sound to the device's format may take.
+inline constexpr std::uint64_t kMaxConversionBytes = 128u << 20;
 
 // Samples in the output device's format.
 struct DeviceFormat {
@@ -38,8 +40,13 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::
                                                          std::uintmax_t maxBytes);
 
 // Decodes a RIFF WAVE file and converts it to the device's format; nothing
-// for bytes that are not a playable wave of at most kMaxSoundMillis.
+// for bytes that are not a playable wave of at most kMaxSoundMillis, whole.
 std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device);
+
+// The sound a bare name stands for. The first folder holding anything of that
+// name decides: nothing if that is not a regular file holding a playable wave.
+std::optional<Pcm> loadSound(const std::vector<std::filesystem::path>& dirs, const std::string& bareName,
+                             const DeviceFormat& device);
 
 // The desktop's alert sound of the freedesktop sound theme, if one is installed.
 std::optional<std::filesystem::path> findThemeSound(const std::string& name);
@@ -55,6 +62,10 @@ public:
 
     void play(const std::string& bareName) override;
 
+    // What the last play was given: the named file, or the alert in its place.
+    enum class Played { Nothing, File, Alert };
+    Played lastPlayed() const { return last_; }
+
     // Folders a game looks in: the working directory, the program's own
     // folder, the installed data folder.
     static std::vector<std::filesystem::path> defaultSearchDirs(const std::filesystem::path& dataDir);
@@ -64,12 +75,15 @@ private:
     std::optional<Pcm> load(const std::string& bareName);
     const Pcm& alert();
     void playPcm(const Pcm& pcm);
+    // Closes the device once no sound has played for a while; on SDL's timer thread.
+    static std::uint32_t closeWhenIdle(std::uint32_t interval, void* player);
 
     std::vector<std::filesystem::path> dirs_;
     bool opened_ = false;
     bool unavailable_ = false;
     DeviceFormat device_;
     std::optional<Pcm> alert_;
+    Played last_ = Played::Nothing;
 };
 
 }  // namespace ui

@@ -5,16 +5,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace ui {
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path, std::uintmax_t maxBytes) {
+namespace {
+
+// Reads as readRegularFile does; `present` tells whether anything of that
+// name was there at all, even what could not be read.
+std::optional<std::vector<std::uint8_t>> readEntry(const fs::path& path, std::uintmax_t maxBytes, bool& present) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    present = fd >= 0 || (errno != ENOENT && errno != ENOTDIR);
     if (fd < 0) return std::nullopt;
     std::optional<std::vector<std::uint8_t>> result;
     struct stat st {};
@@ -35,8 +42,38 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path, s
     return result;
 }
 
+std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// Whether every chunk up to and including the samples lies inside the
+// bytes. SDL allocates a chunk by the length its header claims, so a few
+// bytes claiming 4 GiB would cost 4 GiB; and a cut-off file is not played.
+bool chunksFit(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return false;
+    std::uint64_t pos = 12;
+    while (pos + 8 <= bytes.size()) {
+        const std::uint8_t* header = bytes.data() + pos;
+        const std::uint64_t length = le32(header + 4);
+        const std::uint64_t left = bytes.size() - pos - 8;
+        if (length > left) return false;
+        if (std::memcmp(header, "data", 4) == 0) return true;
+        pos += 8 + length + (length & 1);  // chunks are padded to even lengths
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path, std::uintmax_t maxBytes) {
+    bool present = false;
+    return readEntry(path, maxBytes, present);
+}
+
 std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device) {
-    if (bytes.empty() || bytes.size() > kMaxSoundFileBytes) return std::nullopt;
+    if (bytes.empty() || bytes.size() > kMaxSoundFileBytes || !chunksFit(bytes)) return std::nullopt;
+    if (device.frequency <= 0 || device.channels <= 0 || device.channels > 255) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return std::nullopt;
     SDL_AudioSpec spec{};
@@ -46,21 +83,25 @@ std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFo
 
     std::optional<Pcm> result;
     const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    if (spec.freq > 0 && frameBytes > 0) {
+    SDL_AudioCVT cvt;
+    if (spec.freq > 0 && frameBytes > 0 &&
+        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, device.format,
+                          static_cast<Uint8>(device.channels), device.frequency) >= 0) {
+        // Sizes in 64 bits. The conversion works in a buffer of the samples
+        // times len_mult, which for a slow rate is thousands: bounded here.
         const std::uint64_t frames = len / static_cast<std::uint64_t>(frameBytes);
         const std::uint64_t millis = frames * 1000 / static_cast<std::uint64_t>(spec.freq);
-        SDL_AudioCVT cvt;
-        if (millis <= kMaxSoundMillis &&
-            SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, device.format,
-                              static_cast<Uint8>(device.channels), device.frequency) >= 0) {
-            const std::size_t whole = frames * static_cast<std::size_t>(frameBytes);
+        const std::uint64_t whole = frames * static_cast<std::uint64_t>(frameBytes);
+        const std::uint64_t work = whole * static_cast<std::uint64_t>(std::max(cvt.len_mult, 1));
+        if (millis <= kMaxSoundMillis && work <= kMaxConversionBytes) {
             Pcm pcm;
             pcm.bytes.assign(buf, buf + whole);
-            pcm.bytes.resize(whole * static_cast<std::size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+            pcm.bytes.resize(static_cast<std::size_t>(work));
             cvt.buf = pcm.bytes.data();
             cvt.len = static_cast<int>(whole);
             if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
-                pcm.bytes.resize(cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : whole);
+                pcm.bytes.resize(cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : static_cast<std::size_t>(whole));
+                pcm.bytes.shrink_to_fit();
                 pcm.millis = static_cast<std::uint32_t>(millis);
                 if (!pcm.bytes.empty()) result = std::move(pcm);
             }
@@ -68,6 +109,21 @@ std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFo
     }
     SDL_FreeWAV(buf);
     return result;
+}
+
+std::optional<Pcm> loadSound(const std::vector<fs::path>& dirs, const std::string& bareName,
+                             const DeviceFormat& device) {
+    if (bareName.empty() || bareName.find('/') != std::string::npos || bareName == "." || bareName == "..")
+        return std::nullopt;
+    for (const fs::path& dir : dirs) {
+        bool present = false;
+        auto bytes = readEntry(dir / bareName, kMaxSoundFileBytes, present);
+        // Something of that name that cannot be played is not looked for
+        // further: the player hears that it is wrong.
+        if (bytes) return decodeWav(*bytes, device);
+        if (present) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<fs::path> findThemeSound(const std::string& name) {

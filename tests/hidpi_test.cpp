@@ -1,0 +1,186 @@
+// A desktop of high pixel density: the scale read from its X resources, and
+// the painter drawing the form that many times larger.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/pixels.h"
+#include "support/virtual_platform.h"
+#include "ui/sdl_platform.h"
+
+using namespace testing_support;
+using ui::Color;
+using ui::Rect;
+
+namespace {
+
+struct XftCase {
+    const char* resources;
+    int scale;
+};
+
+TEST(DesktopScale, FromXftDpiRoundedAndBounded) {
+    const XftCase cases[] = {
+        {"", 1},
+        {"Xft.dpi:\t96", 1},
+        {"Xft.dpi:\t192", 2},
+        {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 2},  // among others, as xrdb leaves it
+        {"Xft.dpi: 288", 3},
+        {"Xft.dpi:\t120", 1},      // 1.25 rounds down
+        {"Xft.dpi:\t144", 2},      // 1.5 rounds up
+        {"Xft.dpi:\t48", 1},       // never below 1
+        {"Xft.dpi:\t-192", 1},
+        {"Xft.dpi:\t100000", 4},   // never beyond 4
+        {"Xft.dpi:\t1e308", 4},
+        {"Xft.dpi:\tlarge", 1},
+        {"Xft.dpi:", 1},
+        {"Xft.dpiX:\t192", 1},     // another resource
+        {"Emacs.Xft.dpi:\t192", 1},
+        {"Xft.dpi\t192", 1},       // no colon: not a resource line
+    };
+    for (const XftCase& c : cases)
+        EXPECT_EQ(ui::SdlPlatform::scaleForXftDpi(c.resources), c.scale) << '"' << c.resources << '"';
+}
+
+// Averages each 2 x 2 block of `big` over `r` (in design pixels) and gives
+// the mean difference per channel from `small`.
+double meanDifferenceHalved(SDL_Surface* big, SDL_Surface* small, const Rect& r) {
+    long total = 0, n = 0;
+    for (int y = r.y; y < r.bottom(); ++y)
+        for (int x = r.x; x < r.right(); ++x) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    Color c = pixel(big, 2 * x + dx, 2 * y + dy);
+                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+                }
+            Color c = pixel(small, x, y);
+            total += std::abs(sum[0] / 4 - c.r) + std::abs(sum[1] / 4 - c.g) + std::abs(sum[2] / 4 - c.b);
+            n += 3;
+        }
+    return n ? static_cast<double>(total) / static_cast<double>(n) : 0;
+}
+
+struct TwiceAsLarge : ::testing::Test {
+    Game g;
+    ui::Painter painter{g.fonts};
+    ui::Painter painter2{g.fonts};
+    Surface small = makeSurface(867, 681);
+    Surface big = makeSurface(2 * 867, 2 * 681);
+
+    TwiceAsLarge() {
+        g.runUntil(0);  // the window becomes active
+        painter2.scale = 2;
+    }
+};
+
+TEST_F(TwiceAsLarge, EveryControlLooksAsAtScaleOneAtTwiceItsPosition) {
+    g.form->Label6.Show();  // the banner too
+    painter.paint(*g.form, small.get(), g.form->clientRect());
+    painter2.paint(*g.form, big.get(), g.form->clientRect());
+    EXPECT_LT(meanDifferenceHalved(big.get(), small.get(), g.form->clientRect()), 4.0);
+    for (const ui::Control* c : g.form->controls()) {
+        Rect b = c->bounds().intersect(g.form->clientRect());
+        if (b.empty()) continue;
+        // Small text drawn from a font twice as high differs at every edge;
+        // moved by 4 pixels, a control differs by 15 and more.
+        auto* label = dynamic_cast<const ui::Label*>(c);
+        double most = label && label->font().height < 20 ? 25.0 : 8.0;
+        EXPECT_LT(meanDifferenceHalved(big.get(), small.get(), b), most) << b.x << "," << b.y << " " << b.w << "x" << b.h;
+    }
+}
+
+TEST_F(TwiceAsLarge, TheReelDigitsAreDrawnFromAFontTwiceAsHigh) {
+    const ui::Font& f = g.form->Label1.font();
+    SDL_Surface* one = g.fonts.render(f, "7");
+    SDL_Surface* two = g.fonts.render(f, "7", 2);
+    ASSERT_TRUE(one && two);
+    EXPECT_NEAR(two->h, 2 * one->h, 2);
+    EXPECT_NEAR(two->w, 2 * one->w, 2);
+}
+
+TEST_F(TwiceAsLarge, OnlyTheAreaAskedForIsTouched) {
+    fillRect(big.get(), {0, 0, big->w, big->h}, Color{1, 2, 3});
+    const Rect& r = g.form->Label1.bounds();
+    painter2.paint(*g.form, big.get(), r);
+    EXPECT_EQ(pixel(big.get(), 2 * r.x - 1, 2 * r.y + 50), (Color{1, 2, 3}));
+    EXPECT_EQ(pixel(big.get(), 2 * r.right(), 2 * r.y + 50), (Color{1, 2, 3}));
+    EXPECT_EQ(pixel(big.get(), 2 * r.x + 20, 2 * r.y - 1), (Color{1, 2, 3}));
+    EXPECT_EQ(pixel(big.get(), 2 * r.x + 20, 2 * r.bottom()), (Color{1, 2, 3}));
+    EXPECT_NE(pixel(big.get(), 2 * r.x, 2 * r.y), (Color{1, 2, 3}));
+    EXPECT_NE(pixel(big.get(), 2 * r.right() - 1, 2 * r.bottom() - 1), (Color{1, 2, 3}));
+}
+
+// A form of flat colours, to see each control's edges to the pixel.
+struct FlatForm : ::testing::Test, VirtualApp {
+    ui::Form form{app};
+    ui::Image image{form};
+    ui::BitBtn button{form};
+    ui::Painter painter{fonts};
+    Surface screen = makeSurface(200, 200);
+
+    static constexpr Color kForm{10, 20, 30}, kPicture{200, 100, 0}, kKey{32, 32, 0}, kEnabled{200, 0, 0},
+        kDisabled{0, 0, 200};
+
+    FlatForm() {
+        form.color = kForm;
+        Surface pic = makeSurface(30, 20);
+        fillRect(pic.get(), {0, 0, 30, 20}, kPicture);
+        image.setBounds({5, 7, 30, 20});
+        image.setPicture(ui::Picture::decode(bmpBytes(pic.get())));
+        // Left half enabled, right half disabled, each with keyed corners.
+        Surface pair = makeSurface(80, 40);
+        fillRect(pair.get(), {0, 0, 40, 40}, kEnabled);
+        fillRect(pair.get(), {40, 0, 40, 40}, kDisabled);
+        for (int x0 : {0, 40}) fillRect(pair.get(), {x0, 36, 4, 4}, kKey);
+        button.setBounds({50, 40, 40, 40});
+        button.setGlyph(ui::Picture::decode(bmpBytes(pair.get())));
+        app.show(form);
+        form.handleInput(ui::InputEvent::of(ui::InputEvent::Type::FocusLost));  // no focus rectangle
+        painter.scale = 2;
+    }
+    SDL_Surface* paint() {
+        painter.paint(form, screen.get(), {0, 0, 100, 100});
+        return screen.get();
+    }
+};
+
+TEST_F(FlatForm, APictureCoversTwiceItsBounds) {
+    SDL_Surface* s = paint();
+    EXPECT_EQ(countPixels(s, {10, 14, 60, 40}, kPicture), 60 * 40);
+    EXPECT_EQ(countPixels(s, {9, 14, 1, 40}, kForm), 40);   // left of it
+    EXPECT_EQ(countPixels(s, {70, 14, 1, 40}, kForm), 40);  // right of it
+    EXPECT_EQ(countPixels(s, {10, 13, 60, 1}, kForm), 60);  // above
+    EXPECT_EQ(countPixels(s, {10, 54, 60, 1}, kForm), 60);  // below
+}
+
+TEST_F(FlatForm, AButtonShowsItsOwnHalfTwiceAsLargeWithSmoothTransparentCorners) {
+    SDL_Surface* s = paint();
+    const Rect b{100, 80, 80, 80};
+    EXPECT_EQ(pixel(s, b.x + 4, b.y + 4), kEnabled);
+    EXPECT_EQ(pixel(s, b.right() - 1, b.y), kEnabled);
+    EXPECT_EQ(pixel(s, b.x, b.bottom() - 1), ui::clBtnFace);  // keyed corner: the button face shows
+    EXPECT_EQ(pixel(s, b.x - 1, b.y + 40), kForm);
+    EXPECT_EQ(pixel(s, b.right(), b.y + 40), kForm);
+    // Nothing of the key colour survives the smoothing, nor of the other half.
+    EXPECT_EQ(countPixels(s, b, kKey), 0);
+    EXPECT_EQ(countPixels(s, b, kDisabled), 0);
+    button.setEnabled(false);
+    s = paint();
+    EXPECT_EQ(pixel(s, b.x + 40, b.y + 40), kDisabled);
+    EXPECT_EQ(countPixels(s, b, kEnabled), 0);
+}
+
+TEST_F(FlatForm, APushedButtonsShadowIsTwoPixelsWide) {
+    auto press = ui::InputEvent::mouse(ui::InputEvent::Type::MouseDown, 70, 60);
+    press.leftButton = true;
+    form.handleInput(press);
+    ASSERT_TRUE(button.down());
+    SDL_Surface* s = paint();
+    const Rect b{100, 80, 80, 80};
+    EXPECT_EQ(countPixels(s, {b.x, b.y, b.w, 2}, ui::clBtnShadow), b.w * 2);
+    EXPECT_EQ(countPixels(s, {b.x, b.y, 2, b.h}, ui::clBtnShadow), b.h * 2);
+    EXPECT_EQ(pixel(s, b.x + 2, b.y + 2), kEnabled);  // the picture moved one design pixel
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The built game on an X11 desktop whose Xft.dpi is 192 (scale 2): the
+# window opens twice as large, centred by that size, the picture is the one
+# of scale 1 drawn twice as large, and clicks land where the player sees
+# the controls. Usage: hidpi_window.sh path/to/brimvale
+source "$(dirname "$0")/e2e/lib.sh"
+
+start_x 2560 1600
+# What a desktop's settings daemon or xrdb leaves on the root window.
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.antialias:\t1\nXft.dpi:\t192\n')"
+start_game
+
+info=$(xwininfo -id "$WIN")
+field() { awk -F: -v k="$1" '$1 ~ "^ *" k "$" { gsub(/^ +| +$/, "", $2); print $2 }' <<<"$info"; }
+check "size" "$(field Width)x$(field Height)" "1734x1362"
+check "position" "$(field 'Absolute upper-left X'),$(field 'Absolute upper-left Y')" "$(((2560 - 1734) / 2)),$(((1600 - 1362) / 2))"
+
+# The reels show red digits on black over twice their design area (looked
+# at until the first paint has come).
+for _ in $(seq 20); do
+    import -window "$WIN" "$E2E_TMP/shot.png"
+    red=$(count_colour "$E2E_TMP/shot.png" 120 464 513 1025 255 0 0)
+    [ "$red" -gt 40000 ] && break
+    sleep 0.1
+done
+[ "$red" -gt 40000 ] && pass "first reel's red digit: $red pixels" || fail "first reel's red digit: $red pixels, want > 40000 (4 times scale 1)"
+
+focus_game
+# START's design position as window pixels is the first reel at scale 2:
+# clicking there starts nothing.
+xdotool mousemove --window "$WIN" 512 592 click 1
+sleep 0.5
+check "sound after a click on the first reel" "$(sounds 2>/dev/null | wc -l)" 0
+# START's centre, twice its design coordinates.
+xdotool mousemove --window "$WIN" 1024 1184 click 1
+for _ in $(seq 30); do
+    [ "$(sounds 2>/dev/null | wc -l)" -gt 0 ] && break
+    sleep 0.1
+done
+wait_quiet 300 3000 || true
+check "first sound after a click on START" "$(named_sounds | head -n 1 | cut -d' ' -f2)" coins
+
+press Escape
+wait_exit 3000
+check "status after Esc" "$EXIT_STATUS" 0
+finish
