@@ -4,8 +4,10 @@
 #include <map>
 
 #include "game/paytable.h"
+#include "support/pay_oracle.h"
 #include "support/virtual_platform.h"
 
+using testing_support::firstRuleThatPays;
 using testing_support::Game;
 using namespace avt;
 
@@ -44,18 +46,6 @@ Judged judge(Game& g, const std::string& digits) {
     j.startEnabled = g.form->BitBtn1.enabled();
     j.reel1After = Reel1Value;
     return j;
-}
-
-// How the table reads to a player: the first rule that matches pays.
-int firstRuleThatPays(const std::string& d) {
-    for (const PayRule& rule : PayTable) {
-        std::string_view p = rule.pattern;
-        bool match = rule.test == PayRule::Test::Combo3Is   ? d == p
-                     : rule.test == PayRule::Test::Combo2Is ? d.substr(0, 2) == p
-                                                            : d.substr(0, 1) == p;
-        if (match) return rule.multiplier;
-    }
-    return 0;
 }
 
 TEST(PayTable, EveryResultPaysItsFirstMatchingRuleOnceAndTheTotalsAreThoseOfTheMachine) {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "game/paytable.h"
+#include "support/pay_oracle.h"
 #include "support/virtual_platform.h"
 #include "ui/random.h"
 
@@ -18,25 +19,6 @@ using ui::InputEvent;
 using ui::Millis;
 
 namespace {
-
-// The steps a result pays: the first rule of the table that holds.
-int stepsFor(int r1, int r2, int r3) {
-    const std::string combo3 = std::to_string(r1) + std::to_string(r2) + std::to_string(r3);
-    for (const avt::PayRule& rule : avt::PayTable) {
-        switch (rule.test) {
-        case avt::PayRule::Test::Combo3Is:
-            if (combo3 == rule.pattern) return rule.multiplier;
-            break;
-        case avt::PayRule::Test::Combo2Is:
-            if (combo3.substr(0, 2) == rule.pattern) return rule.multiplier;
-            break;
-        case avt::PayRule::Test::Reel1ValueIs:
-            if (combo3.substr(0, 1) == rule.pattern) return rule.multiplier;
-            break;
-        }
-    }
-    return 0;
-}
 
 // The game's own source of draws, on the engine's fixed default seed.
 class FixedSeedRandom : public ui::StdRandomSource {
@@ -138,7 +120,9 @@ TEST(Soak, ManySpinsOfRandomInputKeepTheBooksAndTheReturn) {
     // 1000 equally likely results.
     double mean = 0, square = 0;
     for (int r = 0; r < 1000; ++r) {
-        const int x = stepsFor(r / 100, r / 10 % 10, r % 10);
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%03d", r);
+        const int x = testing_support::firstRuleThatPays(digits);
         mean += x / 1000.0;
         square += double(x) * x / 1000.0;
     }
