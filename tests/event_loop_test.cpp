@@ -74,6 +74,26 @@ TEST_F(Loop, ABusyThreadGetsOneTickForManyMissedPeriodsAndTheNextIsAFullPeriodLa
     EXPECT_EQ(tickTimes("fast"), (std::vector<Millis>{100, 450, 550, 650}));
 }
 
+TEST(LoopOnACoarseClock, ATickWaitsOutTheClocksLagSoItIsNeverEarly) {
+    // A clock of whole milliseconds that reads 0 may truly stand at 0.9.
+    struct CoarseClock : testing_support::VirtualPlatform {
+        Millis clockLag() const override { return 1; }
+    };
+    CoarseClock platform;
+    testing_support::RecordingSoundPlayer sound{platform};
+    testing_support::ScriptedRandom random;
+    ui::FontCache fonts;
+    ui::Application app{platform, sound, random, fonts};
+    ui::Form form{app};
+    ui::Timer timer{form, 100};
+    std::vector<Millis> ticks;
+    timer.onTimer = [&] { ticks.push_back(platform.clock); };
+    app.show(form);
+    timer.setEnabled(true);
+    app.loop().runUntil(form, 250);
+    EXPECT_EQ(ticks, (std::vector<Millis>{101, 202}));
+}
+
 TEST_F(Loop, TicksThatFallDueTogetherComeInCreationOrder) {
     ui::Timer a{form, 200};
     a.onTimer = [this] { ticks.push_back({"a", platform.clock}); };

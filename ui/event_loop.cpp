@@ -49,7 +49,9 @@ bool EventLoop::step(Form& form, std::optional<Millis> limit) {
     }
     Millis now = platform_.now();
     Timer* timer = nextDue();
-    if (timer && timer->due_ <= now && (!limit || timer->due_ <= *limit)) {
+    // When a tick is due, on a reading of the clock that is surely not early.
+    const Millis lag = platform_.clockLag();
+    if (timer && timer->due_ + lag <= now && (!limit || timer->due_ <= *limit)) {
         // One tick however many periods have passed; the next is a full
         // period from now, so a tick may come late but never early.
         timer->due_ = now + timer->interval_;
@@ -59,7 +61,7 @@ bool EventLoop::step(Form& form, std::optional<Millis> limit) {
         return true;
     }
     std::optional<Millis> deadline = limit;
-    if (timer) deadline = deadline ? std::min(*deadline, timer->due_) : timer->due_;
+    if (timer) deadline = deadline ? std::min(*deadline, timer->due_ + lag) : timer->due_ + lag;
     if (limit && now >= *limit) return false;
     platform_.waitForInput(deadline);
     return true;

@@ -18,6 +18,10 @@ public:
     virtual ~Platform() = default;
 
     virtual Millis now() = 0;
+    // How far the clock's reading may lag the true time: a clock counting
+    // whole milliseconds reads 100 until 101, so a tick due at 100 read off
+    // it could come up to 1 ms early.
+    virtual Millis clockLag() const { return 0; }
 
     // The next pending input event, without waiting.
     virtual std::optional<InputEvent> pollInput() = 0;

@@ -22,6 +22,7 @@ public:
     ~SdlPlatform() override;
 
     Millis now() override;
+    Millis clockLag() const override { return 1; }  // SDL_GetTicks64 counts whole milliseconds
     std::optional<InputEvent> pollInput() override;
     void waitForInput(std::optional<Millis> deadline) override;
     void showForm(Form& form, const std::string& title) override;
