@@ -32,6 +32,8 @@ SDL_AudioDeviceID findPlayingDevice() {
 constexpr Uint32 kIdleCloseMillis = 5000;
 SDL_mutex* g_deviceLock = SDL_CreateMutex();  // the device's opening and closing
 SDL_TimerID g_idleTimer = 0;
+bool g_playing = false;  // from the device's opening for a sound to the sound's end
+MixerSoundPlayer* g_player = nullptr;  // gone once the player is, for a close already due
 Uint64 g_lastSoundEnd = 0;
 
 struct DeviceLock {
@@ -62,6 +64,7 @@ MixerSoundPlayer::~MixerSoundPlayer() {
     DeviceLock lock;
     if (g_idleTimer) SDL_RemoveTimer(g_idleTimer);
     g_idleTimer = 0;
+    g_player = nullptr;
     if (opened_) {
         Mix_ChannelFinished(nullptr);
         Mix_CloseAudio();
@@ -88,6 +91,8 @@ bool MixerSoundPlayer::openDevice() {
     // A close already due finds no timer and leaves the device open.
     if (g_idleTimer) SDL_RemoveTimer(g_idleTimer);
     g_idleTimer = 0;
+    g_player = this;
+    g_playing = opened_;
     if (opened_) return true;
     if (unavailable_) return false;
     silenceAlsa();
@@ -115,6 +120,7 @@ bool MixerSoundPlayer::openDevice() {
     g_device = findPlayingDevice();
     if (g_device) SDL_PauseAudioDevice(g_device, 1);
     opened_ = true;
+    g_playing = true;
     return true;
 }
 
@@ -148,6 +154,14 @@ void MixerSoundPlayer::play(const std::string& bareName) {
 }
 
 void MixerSoundPlayer::playPcm(const Pcm& pcm) {
+    struct Ended {
+        ~Ended() {
+            DeviceLock lock;
+            g_playing = false;
+            g_lastSoundEnd = SDL_GetTicks64();
+            if (!g_idleTimer) g_idleTimer = SDL_AddTimer(kIdleCloseMillis, closeWhenIdle, nullptr);
+        }
+    } ended;
     if (pcm.bytes.empty()) return;
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(pcm.bytes.data()), static_cast<Uint32>(pcm.bytes.size()));
     if (!chunk) return;
@@ -164,16 +178,12 @@ void MixerSoundPlayer::playPcm(const Pcm& pcm) {
         if (g_device) SDL_PauseAudioDevice(g_device, 1);
     }
     Mix_FreeChunk(chunk);
-    DeviceLock lock;
-    g_lastSoundEnd = SDL_GetTicks64();
-    if (!g_idleTimer) g_idleTimer = SDL_AddTimer(kIdleCloseMillis, closeWhenIdle, this);
 }
 
-std::uint32_t MixerSoundPlayer::closeWhenIdle(std::uint32_t, void* player) {
-    auto& self = *static_cast<MixerSoundPlayer*>(player);
+std::uint32_t MixerSoundPlayer::closeWhenIdle(std::uint32_t, void*) {
     DeviceLock lock;
-    // Nothing to do for a timer that a sound since has cancelled.
-    if (!g_idleTimer || !self.opened_) return 0;
+    // A sound under way schedules a close of its own when it ends.
+    if (!g_player || g_playing || !g_player->opened_) return 0;
     Uint64 quiet = SDL_GetTicks64() - g_lastSoundEnd;
     if (quiet < kIdleCloseMillis) return static_cast<std::uint32_t>(kIdleCloseMillis - quiet);
     Mix_ChannelFinished(nullptr);
@@ -181,7 +191,7 @@ std::uint32_t MixerSoundPlayer::closeWhenIdle(std::uint32_t, void* player) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_device = 0;
     g_idleTimer = 0;
-    self.opened_ = false;
+    g_player->opened_ = false;
     return 0;
 }
 

@@ -76,7 +76,7 @@ private:
     const Pcm& alert();
     void playPcm(const Pcm& pcm);
     // Closes the device once no sound has played for a while; on SDL's timer thread.
-    static std::uint32_t closeWhenIdle(std::uint32_t interval, void* player);
+    static std::uint32_t closeWhenIdle(std::uint32_t interval, void*);
 
     std::vector<std::filesystem::path> dirs_;
     bool opened_ = false;
