@@ -76,21 +76,21 @@ std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFo
     if (device.frequency <= 0 || device.channels <= 0 || device.channels > 255) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return std::nullopt;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wave{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return std::nullopt;
+    if (!SDL_LoadWAV_RW(rw, 1, &wave, &buf, &len)) return std::nullopt;
 
     std::optional<Pcm> result;
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const int frameBytes = SDL_AUDIO_BITSIZE(wave.format) / 8 * wave.channels;
     SDL_AudioCVT cvt;
-    if (spec.freq > 0 && frameBytes > 0 &&
-        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, device.format,
+    if (wave.freq > 0 && frameBytes > 0 &&
+        SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq, device.format,
                           static_cast<Uint8>(device.channels), device.frequency) >= 0) {
         // Sizes in 64 bits. The conversion works in a buffer of the samples
         // times len_mult, which for a slow rate is thousands: bounded here.
         const std::uint64_t frames = len / static_cast<std::uint64_t>(frameBytes);
-        const std::uint64_t millis = frames * 1000 / static_cast<std::uint64_t>(spec.freq);
+        const std::uint64_t millis = frames * 1000 / static_cast<std::uint64_t>(wave.freq);
         const std::uint64_t whole = frames * static_cast<std::uint64_t>(frameBytes);
         const std::uint64_t work = whole * static_cast<std::uint64_t>(std::max(cvt.len_mult, 1));
         if (millis <= kMaxSoundMillis && work <= kMaxConversionBytes) {
