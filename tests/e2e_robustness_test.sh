@@ -3,64 +3,30 @@
 # it: no display, no sound device, no fonts; and, run under strace, that it
 # writes no file and opens no socket of its own.
 # Usage: e2e_robustness_test.sh path/to/brimvale no-display|no-audio|no-fonts|no-writes
-set -euo pipefail
+
+# shellcheck disable=SC2015  # pass never fails, so "A && pass || fail" is an if
+# shellcheck source-path=SCRIPTDIR source=e2e/x.sh
+source "$(dirname "$0")/e2e/x.sh" robust
 
 GAME=${1:?usage: $0 path/to/brimvale case}
 CASE=${2:?usage: $0 path/to/brimvale case}
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/brimvale-robust.XXXXXX")
-XVFB_PID=
-GAME_PID=
-FAILURES=0
-
-cleanup() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; FAILURES=$((FAILURES + 1)); }
-pass() { echo "ok: $*"; }
-finish() {
-    [ "$FAILURES" -eq 0 ] && exit 0
-    [ -s "$TMP/game.err" ] && sed 's/^/game stderr: /' "$TMP/game.err" >&2
-    exit 1
-}
+# The server as Xvfb starts it, without -noreset.
+XVFB_OPTIONS=()
 
 # A build with LeakSanitizer would report what system libraries keep until exit.
-printf 'leak:libfontconfig.so\nleak:libdbus-1.so\n' >"$TMP/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$TMP/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp:print_suppressions=0"
 # A session's own runtime folder, as a login gives one; an empty home, to see
 # that nothing is written there; and the game's working folder, empty too.
-mkdir -p "$TMP/run" "$TMP/home" "$TMP/cwd"
-chmod 700 "$TMP/run"
-export XDG_RUNTIME_DIR=$TMP/run HOME=$TMP/home
+mkdir -p "$E2E_TMP/run" "$E2E_TMP/home" "$E2E_TMP/cwd"
+chmod 700 "$E2E_TMP/run"
+export XDG_RUNTIME_DIR=$E2E_TMP/run HOME=$E2E_TMP/home
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER
-
-start_x() {
-    mkfifo "$TMP/displayfd"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$TMP/displayfd" 2>"$TMP/xvfb.err" &
-    XVFB_PID=$!
-    local display
-    if ! read -r -t 10 display <"$TMP/displayfd"; then
-        cat "$TMP/xvfb.err" >&2
-        echo "Xvfb did not start" >&2
-        exit 1
-    fi
-    export DISPLAY=":$display"
-}
 
 # start_game [wrapper...]: the game in its empty folder; waits for its window.
 start_game() {
-    (cd "$TMP/cwd" && exec "$@" "$GAME" 2>"$TMP/game.err") &
+    (cd "$E2E_TMP/cwd" && exec "$@" "$GAME" 2>"$E2E_TMP/game.err") &
     GAME_PID=$!
-    WIN=
-    for _ in $(seq 1500); do
-        WIN=$(xdotool search --onlyvisible --class '^brimvale$' 2>/dev/null | head -n 1) || true
-        [ -n "$WIN" ] && break
-        sleep 0.01
-    done
-    [ -n "$WIN" ] || { fail "no window within 15 s"; finish; }
+    wait_for_window || finish
     xdotool windowfocus --sync "$WIN"
 }
 
@@ -91,18 +57,18 @@ case "$CASE" in
 no-display)
     unset DISPLAY
     status=0
-    timeout 10 "$GAME" 2>"$TMP/game.err" || status=$?
+    timeout 10 "$GAME" 2>"$E2E_TMP/game.err" || status=$?
     [ "$status" -eq 1 ] && pass "exit status 1" || fail "exit status $status, want 1 (124: it kept running)"
-    lines=$(wc -l <"$TMP/game.err")
+    lines=$(wc -l <"$E2E_TMP/game.err")
     [ "$lines" -eq 1 ] && pass "one line on stderr" || fail "$lines lines on stderr, want 1"
-    grep -q '^brimvale: cannot open the display: ' "$TMP/game.err" && pass "$(cat "$TMP/game.err")" ||
+    grep -q '^brimvale: cannot open the display: ' "$E2E_TMP/game.err" && pass "$(cat "$E2E_TMP/game.err")" ||
         fail "stderr does not tell that the display cannot be opened"
     ;;
 no-audio)
     # Whatever sound system this machine has is out of reach: no server and
     # no card, so the game falls back on SDL's silent output.
-    export PULSE_SERVER=unix:$TMP/run/no-pulse PIPEWIRE_REMOTE=$TMP/run/no-pipewire ALSA_CONFIG_PATH=/dev/null
-    start_x
+    export PULSE_SERVER=unix:$E2E_TMP/run/no-pulse PIPEWIRE_REMOTE=$E2E_TMP/run/no-pipewire ALSA_CONFIG_PATH=/dev/null
+    start_x 1024 768
     start_game env
     before=$(reels)
     xdotool key space
@@ -114,12 +80,12 @@ no-audio)
     [ "$(reels)" != "$before" ] && pass "the reels spin" || fail "the reels did not spin"
     sleep 3
     quit_game
-    [ -s "$TMP/game.err" ] && fail "stderr: $(head -c 500 "$TMP/game.err")" || pass "nothing on stderr"
+    [ -s "$E2E_TMP/game.err" ] && fail "stderr: $(head -c 500 "$E2E_TMP/game.err")" || pass "nothing on stderr"
     ;;
 no-fonts)
-    printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$TMP/fonts.conf"
-    export FONTCONFIG_FILE=$TMP/fonts.conf SDL_AUDIODRIVER=dummy
-    start_x
+    printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$E2E_TMP/fonts.conf"
+    export FONTCONFIG_FILE=$E2E_TMP/fonts.conf SDL_AUDIODRIVER=dummy
+    start_x 1024 768
     start_game env
     xdotool key space
     sleep 4.5
@@ -130,29 +96,29 @@ no-fonts)
 no-writes)
     # LeakSanitizer cannot work under ptrace.
     export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-    start_x
+    start_x 1024 768
     calls=open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,unlinkat,socket,connect,bind
-    start_game strace -f -qq -o "$TMP/trace" -e trace=$calls
+    start_game strace -f -qq -o "$E2E_TMP/trace" -e trace=$calls
     xdotool key space
     sleep 4.5
     quit_game
-    grep -q openat "$TMP/trace" || fail "strace recorded nothing"
+    grep -q openat "$E2E_TMP/trace" || fail "strace recorded nothing"
     # Opened for writing: only /dev/null, which the D-Bus library's helper
     # takes for its standard streams, and the sound and graphics devices.
-    writes=$(grep -E 'open(at2?)?\(.*O_(WRONLY|RDWR|CREAT|TRUNC)|creat\(' "$TMP/trace" | grep -v ' = -1 ' |
+    writes=$(grep -E 'open(at2?)?\(.*O_(WRONLY|RDWR|CREAT|TRUNC)|creat\(' "$E2E_TMP/trace" | grep -v ' = -1 ' |
         grep -vE '"/dev/(null|snd/[^"]*|dri/[^"]*)"' || true)
     [ -z "$writes" ] && pass "no file opened for writing" || fail "opened for writing: $writes"
-    changes=$(grep -E '^[0-9]+ +(truncate|mkdir|mkdirat|rename|renameat2?|link|linkat|symlink|symlinkat|unlink|unlinkat)\(' "$TMP/trace" |
+    changes=$(grep -E '^[0-9]+ +(truncate|mkdir|mkdirat|rename|renameat2?|link|linkat|symlink|symlinkat|unlink|unlinkat)\(' "$E2E_TMP/trace" |
         grep -v ' = -1 ' || true)
     [ -z "$changes" ] && pass "no file made, moved or removed" || fail "file system changed: $changes"
     # Sockets: only local ones, to the X server and to the desktop's bus and
     # sound server that the libraries speak to; never a network one.
-    inet=$(grep -E 'socket\(AF_(INET|INET6|PACKET)' "$TMP/trace" || true)
+    inet=$(grep -E 'socket\(AF_(INET|INET6|PACKET)' "$E2E_TMP/trace" || true)
     [ -z "$inet" ] && pass "no network socket" || fail "network sockets: $inet"
-    listening=$(grep -E '^[0-9]+ +bind\(' "$TMP/trace" | grep -v 'AF_NETLINK' || true)
+    listening=$(grep -E '^[0-9]+ +bind\(' "$E2E_TMP/trace" | grep -v 'AF_NETLINK' || true)
     [ -z "$listening" ] && pass "no socket bound" || fail "sockets bound: $listening"
-    [ -z "$(find "$TMP/cwd" "$TMP/home" -mindepth 1)" ] && pass "working folder and home untouched" ||
-        fail "left behind: $(cd "$TMP" && find cwd home -mindepth 1)"
+    [ -z "$(find "$E2E_TMP/cwd" "$E2E_TMP/home" -mindepth 1)" ] && pass "working folder and home untouched" ||
+        fail "left behind: $(cd "$E2E_TMP" && find cwd home -mindepth 1)"
     ;;
 *)
     echo "unknown case $CASE" >&2

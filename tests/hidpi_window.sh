@@ -3,6 +3,9 @@
 # window opens twice as large, centred by that size, the picture is the one
 # of scale 1 drawn twice as large, and clicks land where the player sees
 # the controls. Usage: hidpi_window.sh path/to/brimvale
+
+# shellcheck disable=SC2015  # pass never fails, so "A && pass || fail" is an if
+# shellcheck source-path=SCRIPTDIR source=e2e/lib.sh
 source "$(dirname "$0")/e2e/lib.sh"
 
 start_x 2560 1600

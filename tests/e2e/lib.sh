@@ -1,65 +1,12 @@
-# Shared by the end-to-end tests: a private X server, the game started on it
-# with its sound going to a file, and ways to read that sound and the screen.
-# Sourced by each test; the test's first argument is the built program.
+# Shared by the end-to-end tests: the game started on a private X server
+# (x.sh) with its sound going to a file, and ways to read that sound and the
+# screen. Sourced by each test; the test's first argument is the built program.
 
+# shellcheck shell=bash
 # shellcheck disable=SC2034  # the results of these functions are read by the tests
-set -euo pipefail
-
 GAME=${1:?usage: $0 path/to/brimvale}
-E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/brimvale-e2e.XXXXXX")
-XVFB_PID=
-GAME_PID=
-WIN=
-FAILURES=0
-
-cleanup() {
-    set +e # a process already gone must not stop the rest of the cleanup
-    if [ -n "$GAME_PID" ]; then kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null; fi
-    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
-    if [ "$FAILURES" -eq 0 ] || [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_TMP"; else echo "kept $E2E_TMP"; fi
-}
-trap cleanup EXIT
-trap "exit 1" TERM INT HUP
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-fail() {
-    echo "FAIL: $*" >&2
-    FAILURES=$((FAILURES + 1))
-}
-pass() { echo "ok: $*"; }
-
-# check DESCRIPTION ACTUAL EXPECTED
-check() {
-    if [ "$2" == "$3" ]; then pass "$1: $2"; else fail "$1: got '$2', want '$3'"; fi
-}
-
-finish() {
-    if [ "$FAILURES" -ne 0 ]; then
-        echo "$FAILURES check(s) failed" >&2
-        [ -f "$E2E_TMP/game.err" ] && sed 's/^/game stderr: /' "$E2E_TMP/game.err" >&2
-        exit 1
-    fi
-    exit 0
-}
-
-# start_x WIDTH HEIGHT: a server of its own on the first free display.
-# -noreset keeps atoms interned between clients, as on a desktop.
-start_x() {
-    local fifo="$E2E_TMP/displayfd"
-    rm -f "$fifo"
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_TMP/xvfb.err" &
-    XVFB_PID=$!
-    local display
-    if ! read -r -t 10 display <"$fifo" || [ -z "$display" ]; then
-        cat "$E2E_TMP/xvfb.err" >&2
-        echo "Xvfb did not start" >&2
-        exit 1
-    fi
-    export DISPLAY=":$display"
-}
+# shellcheck source-path=SCRIPTDIR source=x.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x.sh" e2e
 
 # start_game: runs the game in an empty folder, so it takes its sounds from
 # beside the program, with SDL's disk driver writing what it plays to
@@ -74,17 +21,8 @@ start_game() {
         LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp" \
         "$GAME" 2>"$E2E_TMP/game.err") &
     GAME_PID=$!
-    # Polled here rather than with --sync, which looks only twice a second.
-    WIN=
-    while [ -z "$WIN" ] && [ $(($(now_ms) - t0)) -lt 15000 ]; do
-        WIN=$(xdotool search --onlyvisible --class '^brimvale$' 2>/dev/null | head -n 1) || true
-        [ -n "$WIN" ] || sleep 0.01
-    done
+    wait_for_window || finish
     STARTUP_MS=$(($(now_ms) - t0))
-    if [ -z "$WIN" ]; then
-        fail "no brimvale window was mapped within 15 s"
-        finish
-    fi
     echo "window $WIN mapped ${STARTUP_MS} ms after exec"
 }
 

@@ -1,0 +1,88 @@
+# shellcheck shell=bash
+# Shared by every shell test: a scratch folder, pass/fail bookkeeping, a
+# private X server and a wait for the game's window. Sourced with the
+# scratch folder's name: source x.sh NAME.
+
+# shellcheck disable=SC2034  # the results of these functions are read by the tests
+set -euo pipefail
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/brimvale-${1:?usage: source x.sh NAME}.XXXXXX")
+XVFB_PID=
+GAME_PID=
+WIN=
+FAILURES=0
+AT_EXIT=()
+
+# at_exit FUNCTION: run by the cleanup once the game and the server are
+# gone, before the scratch folder is removed (its logs may be in there).
+at_exit() { AT_EXIT+=("$1"); }
+
+cleanup() {
+    set +e # a process already gone must not stop the rest of the cleanup
+    if [ -n "$GAME_PID" ]; then kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+    local f
+    for f in "${AT_EXIT[@]}"; do "$f"; done
+    if [ "$FAILURES" -eq 0 ] || [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_TMP"; else echo "kept $E2E_TMP"; fi
+}
+trap cleanup EXIT
+trap "exit 1" TERM INT HUP
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+fail() {
+    echo "FAIL: $*" >&2
+    FAILURES=$((FAILURES + 1))
+}
+pass() { echo "ok: $*"; }
+
+# check DESCRIPTION ACTUAL EXPECTED
+check() {
+    if [ "$2" == "$3" ]; then pass "$1: $2"; else fail "$1: got '$2', want '$3'"; fi
+}
+
+finish() {
+    if [ "$FAILURES" -ne 0 ]; then
+        echo "$FAILURES check(s) failed" >&2
+        [ -s "$E2E_TMP/game.err" ] && sed 's/^/game stderr: /' "$E2E_TMP/game.err" >&2
+        exit 1
+    fi
+    exit 0
+}
+
+# Xvfb's options besides the screen. -noreset keeps atoms interned between
+# clients, as on a desktop; a test that wants a stock server empties it.
+XVFB_OPTIONS=(-noreset)
+
+# start_x WIDTH HEIGHT: a server of its own on the first free display.
+start_x() {
+    local fifo="$E2E_TMP/displayfd"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp "${XVFB_OPTIONS[@]}" 3>"$fifo" 2>"$E2E_TMP/xvfb.err" &
+    XVFB_PID=$!
+    local display
+    if ! read -r -t 10 display <"$fifo" || [ -z "$display" ]; then
+        cat "$E2E_TMP/xvfb.err" >&2
+        echo "Xvfb did not start" >&2
+        exit 1
+    fi
+    export DISPLAY=":$display"
+}
+
+# wait_for_window: sets WIN to the game's window once it is mapped; fails,
+# and returns 1, if none is within 15 s. Polled here rather than with
+# --sync, which looks only twice a second.
+wait_for_window() {
+    local t0
+    t0=$(now_ms)
+    WIN=
+    while [ -z "$WIN" ] && [ $(($(now_ms) - t0)) -lt 15000 ]; do
+        WIN=$(xdotool search --onlyvisible --class '^brimvale$' 2>/dev/null | head -n 1) || true
+        [ -n "$WIN" ] || sleep 0.01
+    done
+    [ -n "$WIN" ] && return 0
+    fail "no brimvale window was mapped within 15 s"
+    return 1
+}
