@@ -1,6 +1,9 @@
 // Brimvale: the program's entry. It takes no arguments and reads no settings.
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 #include "game/avt.h"
 #include "ui/application.h"
@@ -15,8 +18,12 @@
 
 int main() {
     try {
+        // Fontconfig reads its configuration and caches while SDL connects
+        // to the display, instead of after it.
+        std::jthread fontsReady([] { FcInit(); });
         ui::FontCache fonts;
         ui::SdlPlatform platform(fonts);
+        fontsReady.join();
         ui::MixerSoundPlayer sound(ui::MixerSoundPlayer::defaultSearchDirs(BRIMVALE_DATADIR));
         ui::StdRandomSource random;
         ui::Application app(platform, sound, random, fonts);
