@@ -23,7 +23,10 @@ SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
 }
 
 SdlPlatform::~SdlPlatform() {
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) {
+        ignoreXErrorsFromNowOn();
+        SDL_DestroyWindow(window_);
+    }
     SDL_Quit();
 }
 
@@ -214,6 +217,23 @@ int SdlPlatform::desktopScale() const {
         if (const char* db = resources(info.info.x11.display)) scale = scaleForXftDpi(db);
     SDL_UnloadObject(x11);
     return scale;
+}
+
+// Destroying its window, SDL still sends a request or two about it (the
+// release of an input grab) that the server answers with BadWindow, and
+// Xlib's default handler ends the program with status 1 for it: a close
+// that went well would look like a failure. At the end nothing such an
+// error says can matter.
+void SdlPlatform::ignoreXErrorsFromNowOn() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    if (!x11) return;
+    using Handler = int (*)(Display*, XErrorEvent*);
+    if (auto setHandler = reinterpret_cast<Handler (*)(Handler)>(SDL_LoadFunction(x11, "XSetErrorHandler")))
+        setHandler([](Display*, XErrorEvent*) { return 0; });
+    SDL_UnloadObject(x11);  // SDL keeps the library loaded
 }
 
 }  // namespace ui

@@ -42,6 +42,7 @@ private:
     std::optional<InputEvent> translate(const SDL_Event& e) const;
     // The scale the desktop asks for where it leaves scaling to programs.
     int desktopScale() const;
+    void ignoreXErrorsFromNowOn() const;
     // A window coordinate as a design one.
     int unscaled(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
 
