@@ -4,11 +4,54 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
+#include <optional>
+
 namespace ui {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// SDL_mixer is loaded at the first sound, not with the program: as Debian
+// builds it, it brings some sixty libraries of its own (synthesisers and
+// decoders the game never uses) that would otherwise be mapped and
+// relocated before the first frame, and held in memory. Its functions are
+// looked up in the global scope, as calls linked to it would be.
+struct MixerLibrary {
+    decltype(&Mix_OpenAudio) OpenAudio;
+    decltype(&Mix_QuerySpec) QuerySpec;
+    decltype(&Mix_CloseAudio) CloseAudio;
+    decltype(&Mix_ChannelFinished) ChannelFinished;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW;
+    decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW;
+    decltype(&Mix_FreeChunk) FreeChunk;
+    decltype(&Mix_PlayChannel) PlayChannel;
+    decltype(&Mix_HaltChannel) HaltChannel;
+};
+
+const MixerLibrary* mixer() {
+    static const std::optional<MixerLibrary> library = []() -> std::optional<MixerLibrary> {
+        if (!dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_GLOBAL)) return std::nullopt;
+        bool complete = true;
+        auto find = [&complete]<class F>(F& f, const char* name) {
+            f = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+            complete = complete && f;
+        };
+        MixerLibrary m{};
+        find(m.OpenAudio, "Mix_OpenAudio");
+        find(m.QuerySpec, "Mix_QuerySpec");
+        find(m.CloseAudio, "Mix_CloseAudio");
+        find(m.ChannelFinished, "Mix_ChannelFinished");
+        find(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+        find(m.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+        find(m.FreeChunk, "Mix_FreeChunk");
+        find(m.PlayChannel, "Mix_PlayChannel");
+        find(m.HaltChannel, "Mix_HaltChannel");
+        if (!complete) return std::nullopt;
+        return m;
+    }();
+    return library ? &*library : nullptr;
+}
 
 // The mixer tells of a finished channel on its own thread; this only wakes
 // the waiting game thread and never calls back into the mixer.
@@ -66,8 +109,8 @@ MixerSoundPlayer::~MixerSoundPlayer() {
     g_idleTimer = 0;
     g_player = nullptr;
     if (opened_) {
-        Mix_ChannelFinished(nullptr);
-        Mix_CloseAudio();
+        mixer()->ChannelFinished(nullptr);
+        mixer()->CloseAudio();
         g_device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -95,10 +138,15 @@ bool MixerSoundPlayer::openDevice() {
     g_playing = opened_;
     if (opened_) return true;
     if (unavailable_) return false;
+    const MixerLibrary* mix = mixer();
+    if (!mix) {
+        unavailable_ = true;
+        return false;
+    }
     silenceAlsa();
-    auto tryOpen = [] {
+    auto tryOpen = [mix] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
+        if (mix->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     };
@@ -113,10 +161,10 @@ bool MixerSoundPlayer::openDevice() {
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
+    mix->QuerySpec(&freq, &format, &channels);
     device_ = {freq, format, channels};
     if (!g_finished) g_finished = SDL_CreateSemaphore(0);
-    Mix_ChannelFinished(channelFinished);
+    mix->ChannelFinished(channelFinished);
     g_device = findPlayingDevice();
     if (g_device) SDL_PauseAudioDevice(g_device, 1);
     opened_ = true;
@@ -132,12 +180,12 @@ const Pcm& MixerSoundPlayer::alert() {
     if (!alert_) {
         if (auto file = findThemeSound("bell")) {
             // The theme's own file is trusted; the mixer decodes its Ogg Vorbis.
-            if (Mix_Chunk* chunk = Mix_LoadWAV(file->c_str())) {
+            if (Mix_Chunk* chunk = mixer()->LoadWAV_RW(SDL_RWFromFile(file->c_str(), "rb"), 1)) {
                 Pcm pcm;
                 pcm.bytes.assign(chunk->abuf, chunk->abuf + chunk->alen);
                 int frameBytes = SDL_AUDIO_BITSIZE(device_.format) / 8 * device_.channels;
                 pcm.millis = static_cast<std::uint32_t>(pcm.bytes.size() / frameBytes * 1000 / device_.frequency);
-                Mix_FreeChunk(chunk);
+                mixer()->FreeChunk(chunk);
                 if (!pcm.bytes.empty()) alert_ = std::move(pcm);
             }
         }
@@ -163,21 +211,22 @@ void MixerSoundPlayer::playPcm(const Pcm& pcm) {
         }
     } ended;
     if (pcm.bytes.empty()) return;
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(pcm.bytes.data()), static_cast<Uint32>(pcm.bytes.size()));
+    const MixerLibrary* mix = mixer();
+    Mix_Chunk* chunk = mix->QuickLoad_RAW(const_cast<Uint8*>(pcm.bytes.data()), static_cast<Uint32>(pcm.bytes.size()));
     if (!chunk) return;
     while (SDL_SemTryWait(g_finished) == 0) {
     }
-    if (Mix_PlayChannel(0, chunk, 0) >= 0) {
+    if (mix->PlayChannel(0, chunk, 0) >= 0) {
         if (g_device) SDL_PauseAudioDevice(g_device, 0);
         // Wait for the mixer's word that the sound has ended, with a margin
         // past its length in case an output device stalls.
         SDL_SemWaitTimeout(g_finished, pcm.millis + 1000);
-        Mix_HaltChannel(0);
+        mix->HaltChannel(0);
         // The buffer holding the sound's end is already mixed and still
         // goes out; after it the device only repeats silence.
         if (g_device) SDL_PauseAudioDevice(g_device, 1);
     }
-    Mix_FreeChunk(chunk);
+    mix->FreeChunk(chunk);
 }
 
 std::uint32_t MixerSoundPlayer::closeWhenIdle(std::uint32_t, void*) {
@@ -186,8 +235,8 @@ std::uint32_t MixerSoundPlayer::closeWhenIdle(std::uint32_t, void*) {
     if (!g_player || g_playing || !g_player->opened_) return 0;
     Uint64 quiet = SDL_GetTicks64() - g_lastSoundEnd;
     if (quiet < kIdleCloseMillis) return static_cast<std::uint32_t>(kIdleCloseMillis - quiet);
-    Mix_ChannelFinished(nullptr);
-    Mix_CloseAudio();
+    mixer()->ChannelFinished(nullptr);
+    mixer()->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_device = 0;
     g_idleTimer = 0;
