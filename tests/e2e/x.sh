@@ -69,6 +69,15 @@ start_x() {
         exit 1
     fi
     export DISPLAY=":$display"
+    # A stock server resets whenever its last client leaves, and a program
+    # connecting just then finds no display: between the probes that look
+    # for the game's window, for one. A client of the session's own holds
+    # it, as a desktop's clients do; it ends with the server. It has
+    # connected once it has printed the root window's properties.
+    xprop -root -spy >"$E2E_TMP/holder" 2>&1 &
+    local t0
+    t0=$(now_ms)
+    while [ ! -s "$E2E_TMP/holder" ] && [ $(($(now_ms) - t0)) -lt 5000 ]; do sleep 0.01; done
 }
 
 # wait_for_window: sets WIN to the game's window once it is mapped; fails,
