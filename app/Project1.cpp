@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "game/avt.h"
@@ -18,18 +19,32 @@
 
 int main() {
     try {
-        // Fontconfig reads its configuration and caches while SDL connects
-        // to the display, instead of after it.
-        std::jthread fontsReady([] { FcInit(); });
         ui::FontCache fonts;
         ui::SdlPlatform platform(fonts);
-        fontsReady.join();
         ui::MixerSoundPlayer sound(ui::MixerSoundPlayer::defaultSearchDirs(BRIMVALE_DATADIR));
         ui::StdRandomSource random;
         ui::Application app(platform, sound, random, fonts);
         app.setTitle("Brimvale  \"777\"");
-        avt::TForm1 Form1(app);
-        app.run(Form1);
+
+        // The form is made while SDL connects to the display, which takes
+        // about as long: fontconfig reads its configuration, the pictures
+        // are decoded, the fonts found. Nothing else touches the form, the
+        // fonts or the application until the thread has ended.
+        std::optional<avt::TForm1> Form1;
+        std::exception_ptr designFailed;
+        {
+            std::jthread design([&] {
+                try {
+                    FcInit();
+                    Form1.emplace(app);
+                } catch (...) {
+                    designFailed = std::current_exception();
+                }
+            });
+            platform.open();
+        }
+        if (designFailed) std::rethrow_exception(designFailed);
+        app.run(*Form1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brimvale: %s\n", e.what());
         return 1;

@@ -10,6 +10,9 @@
 namespace ui {
 
 SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
+    // SDL's hints and its per-thread error slots are set up here, before
+    // open() lets another thread decode pictures and render text with SDL.
+    SDL_ClearError();
     SDL_SetHint(SDL_HINT_APP_NAME, "brimvale");  // names WM_CLASS and the sound stream
     // Paint in software on the window's own surface: no OpenGL to load.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -19,6 +22,9 @@ SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     // game would run unseen: only drivers that show a window, unless SDL is
     // told to use another.
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
+}
+
+void SdlPlatform::open() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
 }
 

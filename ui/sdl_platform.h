@@ -17,9 +17,14 @@ namespace ui {
 
 class SdlPlatform : public Platform {
 public:
-    // Opens the display; throws std::runtime_error when there is none.
     explicit SdlPlatform(FontCache& fonts);
     ~SdlPlatform() override;
+
+    // Connects to the display; throws std::runtime_error when there is none.
+    // Apart from construction, so that the form can be made ready on another
+    // thread while this waits for the display: no other SDL call of this
+    // class may run meanwhile.
+    void open();
 
     Millis now() override;
     Millis clockLag() const override { return 1; }  // SDL_GetTicks64 counts whole milliseconds
