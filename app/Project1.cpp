@@ -2,9 +2,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
-#include <exception>
 #include <optional>
-#include <thread>
 
 #include "game/avt.h"
 #include "ui/application.h"
@@ -31,19 +29,10 @@ int main() {
         // are decoded, the fonts found. Nothing else touches the form, the
         // fonts or the application until the thread has ended.
         std::optional<avt::TForm1> Form1;
-        std::exception_ptr designFailed;
-        {
-            std::jthread design([&] {
-                try {
-                    FcInit();
-                    Form1.emplace(app);
-                } catch (...) {
-                    designFailed = std::current_exception();
-                }
-            });
-            platform.open();
-        }
-        if (designFailed) std::rethrow_exception(designFailed);
+        platform.openWhile([&] {
+            FcInit();
+            Form1.emplace(app);
+        });
         app.run(*Form1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brimvale: %s\n", e.what());

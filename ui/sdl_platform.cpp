@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "form.h"
@@ -11,7 +12,7 @@ namespace ui {
 
 SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     // SDL's hints and its per-thread error slots are set up here, before
-    // open() lets another thread decode pictures and render text with SDL.
+    // openWhile() lets another thread decode pictures and render text with SDL.
     SDL_ClearError();
     SDL_SetHint(SDL_HINT_APP_NAME, "brimvale");  // names WM_CLASS and the sound stream
     // Paint in software on the window's own surface: no OpenGL to load.
@@ -24,8 +25,29 @@ SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
 }
 
-void SdlPlatform::open() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+void SdlPlatform::openWhile(const std::function<void()>& work) {
+    struct Job {
+        const std::function<void()>& work;
+        std::exception_ptr failed;
+    } job{work, nullptr};
+    // An SDL thread rather than a std::thread: SDL frees the per-thread data
+    // (its error slot) of its own threads when they end, and of no others.
+    auto run = [](void* data) -> int {
+        auto& j = *static_cast<Job*>(data);
+        try {
+            j.work();
+        } catch (...) {
+            j.failed = std::current_exception();
+        }
+        return 0;
+    };
+    SDL_Thread* thread = SDL_CreateThread(run, "brimvale-design", &job);
+    if (!thread) run(&job);  // no thread to be had: one after the other
+    const bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+    const std::string why = opened ? "" : SDL_GetError();
+    if (thread) SDL_WaitThread(thread, nullptr);
+    if (!opened) throw std::runtime_error("cannot open the display: " + why);
+    if (job.failed) std::rethrow_exception(job.failed);
 }
 
 SdlPlatform::~SdlPlatform() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -20,11 +21,11 @@ public:
     explicit SdlPlatform(FontCache& fonts);
     ~SdlPlatform() override;
 
-    // Connects to the display; throws std::runtime_error when there is none.
-    // Apart from construction, so that the form can be made ready on another
-    // thread while this waits for the display: no other SDL call of this
-    // class may run meanwhile.
-    void open();
+    // Connects to the display while `work` runs on a thread of its own, and
+    // returns when both are done: the form is made ready while SDL waits for
+    // the display. Throws std::runtime_error when there is no display, or
+    // what `work` threw. No other SDL call of this class may run meanwhile.
+    void openWhile(const std::function<void()>& work);
 
     Millis now() override;
     Millis clockLag() const override { return 1; }  // SDL_GetTicks64 counts whole milliseconds
