@@ -26,12 +26,13 @@ int main() {
 
         // The form is made while SDL connects to the display, which takes
         // about as long: fontconfig reads its configuration, the pictures
-        // are decoded, the fonts found. Nothing else touches the form, the
-        // fonts or the application until the thread has ended.
+        // are decoded, the fonts found and the texts rendered. Nothing else
+        // touches the form, the fonts or the application until it is done.
         std::optional<avt::TForm1> Form1;
         platform.openWhile([&] {
             FcInit();
             Form1.emplace(app);
+            fonts.prerender(*Form1);
         });
         app.run(*Form1);
     } catch (const std::exception& e) {

@@ -99,6 +99,12 @@ SDL_Surface* FontCache::render(const Font& f, const std::string& text, int scale
     return s;
 }
 
+void FontCache::prerender(const Form& form) {
+    for (const Control* c : form.controls())
+        if (auto* label = dynamic_cast<const Label*>(c); label && label->visible())
+            render(label->font(), label->caption());
+}
+
 Rect FontCache::measure(const Font& f, const std::string& text) {
     TTF_Font* font = open(f);
     if (!font) return {};

@@ -34,6 +34,10 @@ public:
 
     Rect measure(const Font& font, const std::string& text) override;
 
+    // Renders the texts the form's visible labels show, at scale 1, so that
+    // painting it first only copies them.
+    void prerender(const Form& form);
+
 private:
     using Key = std::tuple<std::string, int, bool, bool>;
     using TextKey = std::tuple<std::string, int, bool, bool, std::uint32_t, std::string>;

@@ -94,8 +94,8 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
+    // Painted by the loop once the focus is in: one first frame, not two.
     form.invalidateAll();
-    present(form, form.takeDirty());
     pending_.push_back(InputEvent::of(InputEvent::Type::FocusGained));
 }
 
