@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "form.h"
 
@@ -58,7 +59,9 @@ SdlPlatform::~SdlPlatform() {
     SDL_Quit();
 }
 
-Millis SdlPlatform::now() { return static_cast<Millis>(SDL_GetTicks64()); }
+Millis SdlPlatform::now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - epoch_).count();
+}
 
 Rect SdlPlatform::centredOn(const Rect& display, int width, int height) {
     // Halves rounded down; a window larger than the display sits at its edge.
@@ -192,9 +195,15 @@ void SdlPlatform::waitForInput(std::optional<Millis> deadline) {
     if (!deadline) {
         got = SDL_WaitEvent(&e);
     } else {
-        Millis left = *deadline - now();
-        if (left <= 0) return;
-        got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<Millis>(left, 1 << 30)));
+        // SDL waits whole milliseconds from whenever it is called, which
+        // would add up to one more to every timer's lateness: wait the whole
+        // ones for input, then sleep to the very moment the clock reaches
+        // the deadline.
+        const auto due = epoch_ + std::chrono::milliseconds(*deadline);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        if (left.count() > 0) got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<Millis>(left.count(), 1 << 30)));
+        if (!got && due - std::chrono::steady_clock::now() < std::chrono::milliseconds(1))
+            std::this_thread::sleep_until(due);
     }
     if (got)
         if (auto in = translate(e)) pending_.push_back(*in);

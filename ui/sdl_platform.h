@@ -2,6 +2,7 @@
 // own surface, and SDL's event queue.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -28,7 +29,7 @@ public:
     void openWhile(const std::function<void()>& work);
 
     Millis now() override;
-    Millis clockLag() const override { return 1; }  // SDL_GetTicks64 counts whole milliseconds
+    Millis clockLag() const override { return 1; }  // now() counts whole milliseconds
     std::optional<InputEvent> pollInput() override;
     void waitForInput(std::optional<Millis> deadline) override;
     void showForm(Form& form, const std::string& title) override;
@@ -52,6 +53,7 @@ private:
     // A window coordinate as a design one.
     int unscaled(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
 
+    const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();  // now() is 0 here
     Painter painter_;
     SDL_Window* window_ = nullptr;
     int scale_ = 1;  // how many times larger than designed we made the window
