@@ -1,8 +1,10 @@
 // Paying a win out step by step, and the WIN banner, in virtual time.
 #include <gtest/gtest.h>
 
+#include "support/play.h"
 #include "support/virtual_platform.h"
 
+using testing_support::clickStart;
 using testing_support::Game;
 using ui::InputEvent;
 using ui::Millis;
@@ -10,22 +12,15 @@ using namespace avt;
 
 namespace {
 
-// Logs the balance shown at every repaint, as the player would read it.
+// Logs the balance shown, as the player would read it.
 struct Watched : Game {
     std::vector<std::string> shown;
-    std::vector<Millis> winSoundEnds;
     Watched() {
         sound.lengths = {{"coins.wav", 900}, {"in.wav", 200}, {"win.wav", 80}};
     }
     void watch(Millis until) {
-        std::string last = form->Label4.caption();
-        while (platform.clock < until && !form->closed()) {
-            runUntil(platform.clock + 1);
-            if (form->Label4.caption() != last) {
-                last = form->Label4.caption();
-                shown.push_back(last);
-            }
-        }
+        auto logs = testing_support::watchCaptions(*this, {&form->Label4}, until);
+        for (const auto& seen : logs[0]) shown.push_back(seen.caption);
     }
 };
 
@@ -51,18 +46,19 @@ TEST(Payout, TheBalanceRunsUpInStepsOfFiveEachShownAfterItsSound) {
     EXPECT_EQ(g.reels(), "|5|0");  // the multiplier stays until the next spin
 }
 
-TEST(Payout, EachStepIsCreditedBeforeItsSoundAndShownAfterIt) {
+TEST(Payout, EachStepIsCountedAndCreditedBeforeItsSoundAndShownAfterIt) {
     Game g;
     g.fixResult("994");  // 5 steps
     std::vector<std::string> duringSound;
     g.sound.whilePlaying = [&](const std::string& name) {
         if (name != "win.wav") return;
-        duringSound.push_back(std::to_string(Balance) + " shown " + g.form->Label4.caption());
+        duringSound.push_back("step " + std::to_string(PayoutCount) + ": " + std::to_string(Balance) + " shown " +
+                              g.form->Label4.caption());
     };
     g.pressReturn(0);
     g.runUntil(10000);
-    EXPECT_EQ(duringSound, (std::vector<std::string>{"0 shown -5", "5 shown 0", "10 shown 5", "15 shown 10",
-                                                     "20 shown 15"}));
+    EXPECT_EQ(duringSound, (std::vector<std::string>{"step 1: 0 shown -5", "step 2: 5 shown 0", "step 3: 10 shown 5",
+                                                     "step 4: 15 shown 10", "step 5: 20 shown 15"}));
     EXPECT_EQ(g.form->Label4.caption(), "20");
 }
 
@@ -103,8 +99,30 @@ TEST(Payout, AWinSoundLongerThanAStepStretchesThePayout) {
     auto wins = g.sound.timesOf("win.wav");
     ASSERT_EQ(wins.size(), 10u);
     for (std::size_t i = 1; i < wins.size(); ++i) EXPECT_EQ(wins[i] - wins[i - 1], 300);
-    // The banner's tick waits for the sound that holds the thread.
-    EXPECT_FALSE(g.form->Label6.visible());
+}
+
+TEST(Payout, UnderLongWinSoundsTheBannerHidesAtTheFirstGapAfterItsSecond) {
+    struct Case {
+        const char* name;
+        Millis win;
+        Millis hidden;  // when the banner, shown at 3000, is seen gone
+    } cases[] = {
+        {"sounds shorter than a step", 80, 4070},  // after the step that began at 3990
+        // The step due at 3820 comes first at 4010, then the banner.
+        {"sounds longer than a step", 300, 4310},
+        {"sounds of a second", 1000, 5110},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.sound.lengths = {{"win.wav", c.win}};
+        g.fixResult("333");  // 50 steps: the payout outlasts the banner
+        g.pressReturn(0);
+        g.runUntil(3000);
+        ASSERT_TRUE(g.form->Label6.visible()) << c.name;
+        EXPECT_EQ(testing_support::whenHidden(g, g.form->Label6, 60000), c.hidden) << c.name;
+        EXPECT_FALSE(g.form->Timer7.enabled()) << c.name;
+        EXPECT_EQ(PayoutCount, 50) << c.name;
+    }
 }
 
 TEST(Payout, StartCannotBePressedDuringAPayoutButEscStillCloses) {
@@ -112,7 +130,7 @@ TEST(Payout, StartCannotBePressedDuringAPayoutButEscStillCloses) {
     g.fixResult("999");  // 100 steps, 11 s
     g.pressReturn(0);
     g.pressReturn(5000);
-    g.click(6000);
+    clickStart(g, 6000);
     g.pressSpace(7000);
     g.runUntil(8000);
     EXPECT_EQ(g.sound.timesOf("coins.wav").size(), 1u);
@@ -145,7 +163,7 @@ TEST(Payout, WithShortSoundsASmallWinGivesStartBackBeforeTheBannerHides) {
 TEST(Payout, SevenSevenSevenOnTheFirstSpinCountsFromZeroTo995) {
     Watched g;
     g.fixResult("777");
-    g.click(0);
+    clickStart(g, 0);
     g.watch(40000);
     ASSERT_EQ(g.shown.size(), 201u);
     EXPECT_EQ(g.shown[0], "-5");

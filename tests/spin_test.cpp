@@ -1,8 +1,10 @@
 // One spin of the real game on the real event loop, in virtual time.
 #include <gtest/gtest.h>
 
+#include "support/play.h"
 #include "support/virtual_platform.h"
 
+using testing_support::clickStart;
 using testing_support::Game;
 using ui::InputEvent;
 using ui::Millis;
@@ -20,8 +22,13 @@ TEST(Start, TheGameOpensWithSevensABalanceOfZeroAndAFocusedStart) {
     EXPECT_EQ(g.form->Label4.caption(), "0");
     EXPECT_FALSE(g.form->Label6.visible());
     EXPECT_TRUE(g.form->BitBtn1.focused());
-    EXPECT_EQ((Reel1Value + Reel2Value + Reel3Value), 30);
+    // 10 is no digit: no spin has drawn yet.
+    EXPECT_EQ(Reel1Value, 10);
+    EXPECT_EQ(Reel2Value, 10);
+    EXPECT_EQ(Reel3Value, 10);
     EXPECT_EQ(Balance, 0);
+    EXPECT_EQ(PayoutTarget, 0);
+    EXPECT_EQ(PayoutCount, 0);
     EXPECT_EQ(g.form->clientRect(), (ui::Rect{0, 0, 867, 681}));
 }
 
@@ -46,24 +53,73 @@ TEST(Spin, ReelsStopAtTwoTwoAndAHalfAndThreeSecondsEachWithASound) {
         EXPECT_FALSE(t->enabled());
 }
 
-TEST(Spin, EachReelDrawsOncePerTenthOfASecondUntilItStops) {
+TEST(Spin, TheStakeIsShownBeforeTheCoinsDropAndStartIsDisabledAfterThem) {
     Game g;
-    std::vector<int> draws(3);
-    g.random.next = [&](int range) {
-        EXPECT_EQ(range, 10);
-        // Which reel draws is seen from which spin timers still run.
+    g.fixResult("711");  // one step, so the second START finds a paid win
+    struct During {
+        std::string shown;
+        bool startEnabled;
+        int timersOn;
+        std::int32_t target, count;
+    };
+    std::vector<During> during;
+    g.sound.whilePlaying = [&](const std::string& name) {
+        if (name != "coins.wav") return;
         auto& f = *g.form;
-        int spinning = f.Timer1.enabled() + f.Timer3.enabled() + f.Timer5.enabled();
-        ++draws[static_cast<std::size_t>(3 - spinning)];
-        return 4;
+        int on = 0;
+        for (ui::Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6}) on += t->enabled();
+        during.push_back({f.Label4.caption(), f.BitBtn1.enabled(), on, PayoutTarget, PayoutCount});
     };
     g.pressReturn(0);
     g.runUntil(5000);
-    int total = draws[0] + draws[1] + draws[2];
-    // 19 or 20 draws for reel 1, 24 or 25 for reel 2 and 29 or 30 for reel 3.
-    EXPECT_GE(total, 19 + 24 + 29);
-    EXPECT_LE(total, 20 + 25 + 30);
-    EXPECT_EQ(g.random.draws, total);
+    g.pressReturn(5000);
+    g.runUntil(5000);
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0].shown, "-5");
+    EXPECT_EQ(during[1].shown, "-5");  // -5, +5 for the win, -5
+    for (const During& d : during) {
+        EXPECT_TRUE(d.startEnabled);
+        EXPECT_EQ(d.timersOn, 6);
+    }
+    // The last win's steps are cleared only once the coins have dropped.
+    EXPECT_EQ(during[1].target, 1);
+    EXPECT_EQ(during[1].count, 1);
+    EXPECT_EQ(PayoutTarget, 0);
+    EXPECT_EQ(PayoutCount, 0);
+    EXPECT_FALSE(g.form->BitBtn1.enabled());
+}
+
+TEST(Spin, EachReelChangesOncePerTenthOfASecondUntilItStops) {
+    Game g;
+    // Each draw differs from the last three, so every tick shows as a change
+    // of its own reel's window; these land on "906", which wins nothing and
+    // leaves the windows as the reels stopped.
+    int n = 2;
+    g.random.next = [&](int range) {
+        EXPECT_EQ(range, 10);
+        return n++ % 10;
+    };
+    g.pressReturn(0);
+    auto& f = *g.form;
+    auto seen = testing_support::watchCaptions(g, {&f.Label1, &f.Label2, &f.Label3}, 5000);
+    struct Reel {
+        std::size_t fewest;
+        Millis stop;
+    } reels[] = {{19, 2000}, {24, 2500}, {29, 3000}};
+    for (std::size_t r = 0; r < 3; ++r) {
+        const auto& changes = seen[r];
+        // One more where the tick due with the stop comes first.
+        EXPECT_GE(changes.size(), reels[r].fewest) << "reel " << r + 1;
+        EXPECT_LE(changes.size(), reels[r].fewest + 1) << "reel " << r + 1;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            EXPECT_EQ(changes[i].at, Millis(100 * (i + 1))) << "reel " << r + 1 << " change " << i;
+            EXPECT_EQ(changes[i].caption.size(), 1u) << "reel " << r + 1;
+        }
+        if (!changes.empty()) {
+            EXPECT_LE(changes.back().at, reels[r].stop) << "reel " << r + 1;
+        }
+    }
+    EXPECT_EQ(Combo3, "906");
 }
 
 TEST(Spin, SoundsHoldUpEveryTickAndLongOnesDelayTheStops) {
@@ -114,7 +170,7 @@ TEST(Keys, StartWorksByMouseSpaceAndEnterAndNotWhileSpinning) {
         const char* name;
         std::function<void(Game&, Millis)> press;
     } cases[] = {
-        {"mouse", [](Game& g, Millis t) { g.click(t); }},
+        {"mouse", [](Game& g, Millis t) { clickStart(g, t); }},
         {"space", [](Game& g, Millis t) { g.pressSpace(t); }},
         {"enter", [](Game& g, Millis t) { g.pressReturn(t); }},
     };
@@ -140,7 +196,9 @@ TEST(Keys, EnterHeldDownStartsTheNextSpinAsSoonAsStartIsBack) {
     Times coins = g.sound.timesOf("coins.wav");
     ASSERT_EQ(coins.size(), 3u);
     EXPECT_EQ(coins[0], 0);
-    EXPECT_LE(coins[1] - 3000, 33);  // the first repeat after the third stop
+    // The first repeat after the third stop gives START back, not before.
+    EXPECT_GE(coins[1], 3000);
+    EXPECT_LT(coins[1], 3000 + 33);
 }
 
 TEST(Keys, EscClosesTheGameInEveryState) {
