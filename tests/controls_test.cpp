@@ -65,6 +65,39 @@ TEST_F(Controls, AMouseClickIsAPressAndAReleaseBothInside) {
     }
 }
 
+TEST_F(Controls, OnlyTheLeftMouseButtonClicks) {
+    // The platform reports the right and the middle button alike: not left.
+    auto press = [](T type, bool left) {
+        InputEvent e = InputEvent::mouse(type, 230, 230);
+        e.leftButton = left;
+        return e;
+    };
+    struct Case {
+        const char* name;
+        bool downLeft, upLeft;
+        bool downAfterPress;
+        int clicks;
+    } cases[] = {
+        {"another button pressed and released", false, false, false, 0},
+        {"left pressed, another released", true, false, true, 0},
+        {"another pressed, left released", false, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        clicks = 0;
+        send(press(T::MouseDown, c.downLeft));
+        EXPECT_EQ(button.down(), c.downAfterPress) << c.name;
+        send(press(T::MouseUp, c.upLeft));
+        EXPECT_EQ(clicks, c.clicks) << c.name;
+        // The other button's release does not end the left one's press.
+        EXPECT_EQ(button.down(), c.downAfterPress) << c.name;
+        send(InputEvent::of(T::FocusLost));
+        send(InputEvent::of(T::FocusGained));
+    }
+    send(press(T::MouseDown, true));
+    send(press(T::MouseUp, true));
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Controls, HeldByTheMouseTheButtonIsDownOnlyWhileThePointerIsOverIt) {
     send(InputEvent::mouse(T::MouseDown, 210, 210));
     EXPECT_TRUE(button.down());

@@ -86,22 +86,37 @@ TEST(PayTable, EveryResultPaysItsFirstMatchingRuleOnceAndTheTotalsAreThoseOfTheM
     EXPECT_EQ(steps, 1033);  // 1.033 steps a spin: 5.165 credits for a stake of 5
 }
 
-TEST(PayTable, ResultsThatCatchAWrongReading) {
+TEST(PayTable, EachRulePaysItsStepsAndTheMarkedOnesSpoilTheFirstReel) {
     struct Case {
         const char* digits;
         int steps;
-        std::int32_t reel1After;
+        std::int32_t reel1After;  // 999 after the rules that mark it
     } cases[] = {
+        // One result for each rule, in the table's order.
         {"777", 200, 999},  // once, not also by 77- or 7--
-        {"778", 5, 999},    // by 77-, not also by 7--
-        {"000", 3, 999},    // by 00-, not also by 0--
+        {"999", 100, 999},
+        {"333", 50, 999},
+        {"888", 25, 999},
+        {"555", 25, 999},
+        {"444", 20, 999},
+        {"222", 15, 999},
+        {"111", 10, 999},
+        {"994", 5, 9},
+        {"881", 5, 8},
+        {"778", 5, 999},  // by 77-, not also by 7--
+        {"552", 5, 5},
+        {"440", 3, 4},
+        {"336", 3, 3},
+        {"229", 3, 2},
+        {"115", 3, 1},
         {"007", 3, 999},
         {"070", 2, 0},
+        {"711", 1, 7},  // a pair on reels 2 and 3 counts for nothing
+        // Results that catch a wrong reading.
+        {"000", 3, 999},  // by 00-, not also by 0--
         {"666", 0, 6},
         {"660", 0, 6},
-        {"144", 0, 1},  // a pair on reels 2 and 3 counts for nothing
-        {"711", 1, 7},
-        {"994", 5, 9},
+        {"144", 0, 1},
     };
     Game g;
     for (const Case& c : cases) {

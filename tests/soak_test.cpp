@@ -72,12 +72,13 @@ struct Soak {
     }
 };
 
-// Random input of every kind the window gets, Esc and closing aside.
-InputEvent randomInput(std::mt19937& gen) {
+// Random input of every kind the window gets, Esc and closing aside; many
+// presses land on START, at `start`.
+InputEvent randomInput(std::mt19937& gen, const ui::Rect& start) {
     using T = InputEvent::Type;
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
     auto anywhere = [&](T type) { return InputEvent::mouse(type, pick(900) - 10, pick(720) - 10); };
-    auto onStart = [&](T type) { return InputEvent::mouse(type, 472 + pick(79), 552 + pick(79)); };
+    auto onStart = [&](T type) { return InputEvent::mouse(type, start.x + pick(start.w), start.y + pick(start.h)); };
     switch (pick(12)) {
     case 0:
     case 1: return InputEvent::keyDown(ui::Key::Return, 13, pick(2) == 1);
@@ -106,7 +107,7 @@ TEST(Soak, ManySpinsOfRandomInputKeepTheBooksAndTheReturn) {
     Millis t = 0;
     while (s.spins < kSpins) {
         t += std::uniform_int_distribution<Millis>(0, 500)(input);
-        s.platform.at(t, randomInput(input));
+        s.platform.at(t, randomInput(input, s.form->BitBtn1.bounds()));
         s.app.loop().runUntil(*s.form, t);
         s.check();
         if (testing::Test::HasFatalFailure()) return;
