@@ -3,6 +3,7 @@
 # app/ bakes in from CMAKE_INSTALL_FULL_DATADIR: a package must be built
 # with the prefix it installs to (/usr).
 set(BRIMVALE_DATADIR "${CMAKE_INSTALL_FULL_DATADIR}/brimvale")
+set(BRIMVALE_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/brimvale")
 set(BRIMVALE_APP_ID io.github.brimvale.Brimvale)
 
 install(TARGETS brimvale RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
@@ -20,19 +21,23 @@ foreach(size 48 64 128 256)
 endforeach()
 install(FILES "${PROJECT_SOURCE_DIR}/assets/icon.svg" DESTINATION "${icons}/scalable/apps" RENAME brimvale.svg)
 
-# The page names the data folder this build looks in.
+# The licence, where Debian keeps each package's.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION "${BRIMVALE_DOCDIR}")
+
+# The page names the data folder this build looks in, and the licence.
+set(BRIMVALE_COPYRIGHT "${CMAKE_INSTALL_PREFIX}/${BRIMVALE_DOCDIR}/copyright")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/brimvale.6" "${PROJECT_BINARY_DIR}/brimvale.6" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/brimvale.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brimvale)
 set(CPACK_PACKAGE_VENDOR "The Brimvale developers")
-set(CPACK_PACKAGE_CONTACT "The Brimvale developers <brimvale@example.org>")
+# There is no address to write to yet; dpkg takes a maintainer without one.
+set(CPACK_PACKAGE_CONTACT "The Brimvale developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gaming machine with three reels of digits")
 set(CPACK_PACKAGE_DESCRIPTION "Press START and the three reels spin and stop one after another, and the\n\
 result is paid by the table printed on the machine's glass. The credits are\n\
 only a count on the screen: no real money is played.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://brimvale.github.io/")
 # Installed where the program was told its data would be.
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_STRIP_FILES ON)

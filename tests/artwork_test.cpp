@@ -1,7 +1,9 @@
 // The pictures built into the program, and how they sit under the controls.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -97,6 +99,52 @@ TEST(Artwork, ThePrintedPayTableIsTheGamesOwn) {
     std::vector<std::string> game;
     for (const avt::PayRule& r : avt::PayTable) game.push_back(r.printedCombination() + " " + r.printedMultiplier());
     EXPECT_EQ(printedRows(), game);
+}
+
+// The face as it is drawn now: its source rendered afresh, on black, as
+// tools/render-art renders it before it is stored as a JPEG.
+ui::Picture freshFace() {
+    const std::string png = ::testing::TempDir() + "brimvale-face.png";
+    const std::string command = "rsvg-convert -w 867 -h 750 -b black -f png -o '" + png + "' '" BRIMVALE_SOURCE_DIR
+                                "/assets/face.svg'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "could not run: " << command << " (rsvg-convert is in librsvg2-bin: tools/install-deps)";
+        return {};
+    }
+    std::ifstream in(png, std::ios::binary);
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::remove(png.c_str());
+    return ui::Picture::decode(bytes);
+}
+
+// The face built into the program is the render of its source: a row of
+// the printed table, or any other part, drawn anew but not rendered again
+// shows as a block of pixels far from the fresh render. The JPEG's own loss
+// stays well below that.
+TEST(Artwork, TheShippedFaceIsTheRenderOfItsSource) {
+    ui::Picture shipped = ui::Picture::decode(avt::FacePicture());
+    ui::Picture fresh = freshFace();
+    ASSERT_FALSE(fresh.empty());
+    ASSERT_EQ(fresh.width(), shipped.width());
+    ASSERT_EQ(fresh.height(), shipped.height());
+    constexpr int block = 12;
+    double worst = 0;
+    int worstX = 0, worstY = 0;
+    for (int by = 0; by < shipped.height(); by += block)
+        for (int bx = 0; bx < shipped.width(); bx += block) {
+            long sum = 0, n = 0;
+            for (int y = by; y < std::min(by + block, shipped.height()); ++y)
+                for (int x = bx; x < std::min(bx + block, shipped.width()); ++x) {
+                    ui::Color a = pixel(shipped.surface(), x, y), b = pixel(fresh.surface(), x, y);
+                    sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+                    n += 3;
+                }
+            double mean = double(sum) / double(n);
+            if (mean > worst) std::tie(worst, worstX, worstY) = std::tuple(mean, bx, by);
+        }
+    std::printf("worst block at %d,%d: mean difference %.2f\n", worstX, worstY, worst);
+    EXPECT_LT(worst, 15.0) << "the block at " << worstX << "," << worstY
+                           << " differs: render assets/face.jpg again with tools/render-art";
 }
 
 struct Frame : ::testing::Test {

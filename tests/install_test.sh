@@ -30,6 +30,7 @@ expected=(
     usr/share/icons/hicolor/256x256/apps/brimvale.png
     usr/share/icons/hicolor/scalable/apps/brimvale.svg
     usr/share/man/man6/brimvale.6
+    usr/share/doc/brimvale/copyright
 )
 check "files installed" "$(cd "$STAGE" && find . -type f | sed 's|^\./||' | sort)" \
     "$(printf '%s\n' "${expected[@]}" | sort)"
@@ -53,6 +54,21 @@ check "Icon" "$(field Icon)" brimvale
 check "StartupWMClass" "$(field StartupWMClass)" brimvale
 check "launchable" "$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' \
     "$STAGE/usr/share/metainfo/$APP_ID.metainfo.xml")" "$APP_ID.desktop"
+
+# The licence, as each place that tells it gives it.
+check "licence file" "$(sed -n 's/^License: //p' "$STAGE/usr/share/doc/brimvale/copyright" | sort -u)" Expat
+check "project_license" "$(sed -n 's|.*<project_license>\(.*\)</project_license>.*|\1|p' \
+    "$STAGE/usr/share/metainfo/$APP_ID.metainfo.xml")" MIT
+grep -q 'MIT licence' "$STAGE/usr/share/man/man6/brimvale.6" && pass "man page names the licence" ||
+    fail "man page does not name the licence"
+# The last paragraph's text, unfolded, against LICENSE past its copyright line.
+licence_text() { awk '/^License: /{ n = NR } { l[NR] = $0 } END { for (i = n + 1; i <= NR; i++) print l[i] }' "$1" |
+    sed 's/^ //; s/^\.$//'; }
+cmp -s <(sed -n '5,$p' "$SRC/LICENSE") <(licence_text "$STAGE/usr/share/doc/brimvale/copyright") &&
+    pass "copyright holds LICENSE's text" || fail "copyright does not hold LICENSE's text"
+# No placeholder addresses: there is no home page or maintainer address yet.
+placeholders=$(grep -rlE 'example\.(org|com|net)|https?://[^ "<]*github\.io' "$STAGE" || true)
+check "files with placeholder addresses" "$placeholders" ""
 
 page=$STAGE/usr/share/man/man6/brimvale.6
 check "man page warnings" "$(groff -man -ww -z "$page" 2>&1)" ""
