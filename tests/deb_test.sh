@@ -26,6 +26,7 @@ at_exit remove_package
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$DEB" >"$E2E_TMP/install.log"
 check "installed" "$(dpkg-query -W -f='${Status}' brimvale)" "install ok installed"
 check "on the PATH" "$(command -v brimvale)" /usr/bin/brimvale
+check "licence" "$(sed -n 's/^License: //p' /usr/share/doc/brimvale/copyright | sort -u)" Expat
 
 # Menu data: the entry where desktops look, valid, with its icon themed.
 desktop=/usr/share/applications/$APP_ID.desktop

@@ -11,6 +11,9 @@ void StdRandomSource::seedFromClock() {
 }
 
 int StdRandomSource::below(int range) {
+    // No value lies below an empty range; 0, as for a range of 1, rather
+    // than a distribution over [0, -1], which is undefined.
+    if (range <= 1) return 0;
     // uniform_int_distribution rejects the engine's surplus, so no value is
     // favoured the way `engine() % range` would favour the low ones.
     return std::uniform_int_distribution<int>(0, range - 1)(engine_);

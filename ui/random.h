@@ -11,6 +11,7 @@ namespace ui {
 class StdRandomSource : public RandomSource {
 public:
     void seedFromClock() override;
+    // 0 to range - 1; 0 when the range is 1 or less.
     int below(int range) override;
 
 private:
