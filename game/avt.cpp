@@ -33,11 +33,11 @@ TForm1::TForm1(ui::Application& app)
       BitBtn1(*this),
       Timer1(*this, 100), Timer2(*this, 2000), Timer3(*this, 100), Timer4(*this, 2500), Timer5(*this, 100),
       Timer6(*this, 3000), Timer7(*this), Timer8(*this, 110) {
-    // The window's design.
-    caption = "Form1";
+    // The window's design. Its caption "Form1" and its font are not kept:
+    // with no caption bar the caption is never seen, the window is named by
+    // the application's title, and no text is drawn in the window's font.
     color = ui::clBtnFace;
     keyPreview = true;
-    font = {"MS Sans Serif", 11, false, false, ui::clBlack};
     icon = ui::Picture::decode(ProgramIcon());
 
     Image1.setBounds({0, 0, 867, 681});

@@ -31,10 +31,10 @@ public:
 
     Application& app() const { return app_; }
 
-    // Design properties.
-    std::string caption = "Form";
+    // Design properties. A window of this toolkit has no caption bar and
+    // no text of its own: its name is the application's title, and every
+    // label carries its own font.
     Color color = clBtnFace;
-    Font font;
     bool keyPreview = false;
     Picture icon;
 
