@@ -15,15 +15,19 @@ wait_exit 1000
 check "status after WM_DELETE_WINDOW" "$EXIT_STATUS" 0
 echo "WM_DELETE_WINDOW to exit: ${EXIT_MS} ms"
 
-# The same while the reels spin.
+# The same while the reels spin: once the coins have dropped, before the
+# first reel stops with its sound (2 s after START).
 start_game
 focus_game
 press space
-sleep 1.2
+wait_sounds 1 5000 || fail "no sound within 5 s of START"
+check "sounds before the close" "$(named_sounds ended | cut -d' ' -f2 | tr '\n' ' ')" "coins "
 "$WM_DELETE" "$WIN"
 wait_exit 1000
 check "status after WM_DELETE_WINDOW during a spin" "$EXIT_STATUS" 0
 echo "WM_DELETE_WINDOW to exit during a spin: ${EXIT_MS} ms"
+# Had the spin been over, the three stops would have sounded.
+check "sounds of that game" "$(named_sounds | cut -d' ' -f2 | tr '\n' ' ')" "coins "
 
 # Another client destroying the window (xdotool windowclose): the game must
 # not live on without it. SDL's Xlib reports the lost window as an X error,

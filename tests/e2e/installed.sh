@@ -5,35 +5,36 @@
 
 # shellcheck source-path=SCRIPTDIR source=x.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x.sh" "${1:?usage: source installed.sh NAME}"
+# shellcheck source-path=SCRIPTDIR source=audio.sh
+source "$E2E_DIR/audio.sh"
 
 OPENAT=$E2E_TMP/openat.log
+AUDIO=$E2E_TMP/out.raw
 
 # start_installed PROGRAM: the game in an empty folder elsewhere, on the
 # server start_x made; returns 1 if no window came.
 start_installed() {
     mkdir "$E2E_TMP/elsewhere"
-    (cd "$E2E_TMP/elsewhere" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/out.raw" \
+    (cd "$E2E_TMP/elsewhere" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$AUDIO" \
         strace -f -qq -e trace=openat -o "$OPENAT" "$1" 2>"$E2E_TMP/game.err") &
     GAME_PID=$!
     wait_for_window
 }
 
-# play_start_and_quit: START, which plays "coins.wav", then Esc, giving the
-# game a few seconds for each.
+# play_start_and_quit: START, which plays "coins.wav", then Esc once the
+# sound is heard, giving the game a few seconds for each.
 play_start_and_quit() {
     xdotool windowfocus --sync "$WIN"
     xdotool key space
-    for _ in $(seq 100); do
-        grep -q 'coins\.wav' "$OPENAT" && break
-        sleep 0.05
-    done
-    sleep 0.3
+    wait_onset 5000 || fail "no sound within 5 s of START"
     xdotool key Escape
-    for _ in $(seq 100); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+    wait_exit 5000
+    check "status after Esc" "$EXIT_STATUS" 0
 }
 
 # stop_installed: the game gone, whether Esc ended it or not.
 stop_installed() {
+    [ -n "$GAME_PID" ] || return 0
     kill "$GAME_PID" 2>/dev/null || true
     wait "$GAME_PID" 2>/dev/null || true
     GAME_PID=

@@ -48,6 +48,12 @@ dark_pixels() {
              END { print n + 0 }'
 }
 
+# screenshot_now: the screen as it is, in $E2E_TMP/now.png; prints the name.
+screenshot_now() {
+    screenshot "$E2E_TMP/now.png"
+    echo "$E2E_TMP/now.png"
+}
+
 # area FILE X Y W H: a fingerprint of that part of the window.
 area() { convert "$1" -crop "${4}x${5}+$((left + $2))+$((top + $3))" +repage -depth 8 rgb:- | md5sum; }
 start_button() { area "$1" 472 552 79 79; }
@@ -76,10 +82,26 @@ lime=$(count_colour "$shots/start.png" $((left + 336)) $((top + 640)) $((left + 
 if [ "$lime" -gt 20 ]; then pass "balance drawn in lime ($lime pixels)"; else fail "balance has $lime lime pixels"; fi
 button_ready=$(start_button "$shots/start.png")
 
-# --- The first spin.
-press space
+# --- Only the left button clicks START. The right and the middle button
+# on it do nothing; then the left one held down shows START pressed, which
+# the game paints only once it has handled the two clicks before it.
+xdotool mousemove --window "$WIN" $((472 + 40)) $((552 + 40)) click 3 click 2 mousedown 1
+t0=$(now_ms)
+until [ "$(start_button "$(screenshot_now)")" != "$button_ready" ]; do
+    [ $(($(now_ms) - t0)) -lt 5000 ] || break
+done
+if [ "$(start_button "$E2E_TMP/now.png")" != "$button_ready" ]; then
+    pass "START looks pressed under the left button"
+else
+    fail "START does not look pressed under the left button"
+fi
+check "sounds after the right and the middle button" "$(sounds | wc -l)" 0
+
+# --- The first spin, as the left button comes up.
+xdotool mouseup 1
 pressed=$(now_ms)
-sleep 1.5
+# The reels spin once the coins have dropped, until the first stop at 2 s.
+wait_sounds 1 5000 || fail "no sound within 5 s of the click"
 screenshot "$shots/spinning.png"
 if [ "$(start_button "$shots/spinning.png")" != "$button_ready" ]; then
     pass "START looks disabled while the reels spin"
@@ -94,7 +116,7 @@ fi
 
 # The three stops come by 3.5 s; a win then pays with a sound a step, and
 # START comes back when the sounds have ended.
-sleep 2.2
+wait_sounds 4 10000 || fail "fewer than four sounds within 10 s of the click"
 wait_quiet 400 60000 || fail "the game kept sounding for a minute after the spin"
 spin_done=$(now_ms)
 audio_file_ms=$(audio_ms)
@@ -155,7 +177,7 @@ fi
 # --- The second spin, and Esc while it runs.
 before=${#heard[@]}
 press space
-sleep 1.3
+wait_sounds $((before + 1)) 5000 || fail "no sound within 5 s of pressing Space again"
 mapfile -t heard < <(named_sounds)
 read -r _ second < <(printf '%s\n' "${heard[before]:-}")
 check "sound after pressing Space again" "${second:-nothing}" coins

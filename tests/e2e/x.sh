@@ -95,3 +95,26 @@ wait_for_window() {
     fail "no brimvale window was mapped within 15 s"
     return 1
 }
+
+# wait_exit TIMEOUT_MS: waits for the game to end. Sets EXIT_STATUS to its
+# status, or to "running" if it is still there after the time, and EXIT_MS
+# to the time waited.
+wait_exit() {
+    local t0 state
+    t0=$(now_ms)
+    while :; do
+        # A child that has ended stays a zombie until it is waited for.
+        state=$(sed 's/.*) //; s/ .*//' "/proc/$GAME_PID/stat" 2>/dev/null) || state=
+        [ -z "$state" ] || [ "$state" == Z ] && break
+        [ $(($(now_ms) - t0)) -ge "$1" ] && break
+        sleep 0.01
+    done
+    EXIT_MS=$(($(now_ms) - t0))
+    if [ -z "$state" ] || [ "$state" == Z ]; then
+        EXIT_STATUS=0
+        wait "$GAME_PID" || EXIT_STATUS=$?
+        GAME_PID=
+    else
+        EXIT_STATUS=running
+    fi
+}

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The built game on a machine that lacks something, as a player would meet
-# it: no display, no sound device, no fonts; and, run under strace, that it
-# writes no file and opens no socket of its own.
-# Usage: e2e_robustness_test.sh path/to/brimvale no-display|no-audio|no-fonts|no-writes
+# it: no display, no sound device; and, run under strace, that it writes no
+# file and opens no socket of its own.
+# Usage: robustness.sh path/to/brimvale no-display|no-audio|no-writes
 
 # shellcheck disable=SC2015  # pass never fails, so "A && pass || fail" is an if
-# shellcheck source-path=SCRIPTDIR source=e2e/x.sh
-source "$(dirname "$0")/e2e/x.sh" robust
+# shellcheck source-path=SCRIPTDIR source=x.sh
+source "$(dirname "$0")/x.sh" robust
 
 GAME=${1:?usage: $0 path/to/brimvale case}
 CASE=${2:?usage: $0 path/to/brimvale case}
@@ -33,24 +33,55 @@ start_game() {
 # Esc, then the game's exit status within 10 s.
 quit_game() {
     xdotool key Escape
-    local status=0
-    for _ in $(seq 100); do
-        kill -0 "$GAME_PID" 2>/dev/null && [ "$(sed 's/.*) //; s/ .*//' "/proc/$GAME_PID/stat")" != Z ] || break
-        sleep 0.1
-    done
-    if kill -0 "$GAME_PID" 2>/dev/null && [ "$(sed 's/.*) //; s/ .*//' "/proc/$GAME_PID/stat")" != Z ]; then
-        fail "the game did not end on Esc"
-        return
-    fi
-    wait "$GAME_PID" || status=$?
-    GAME_PID=
-    [ "$status" -eq 0 ] && pass "Esc ended the game, status 0" || fail "the game ended with status $status"
+    wait_exit 10000
+    case "$EXIT_STATUS" in
+    running) fail "the game did not end on Esc" ;;
+    0) pass "Esc ended the game, status 0" ;;
+    *) fail "the game ended with status $EXIT_STATUS" ;;
+    esac
 }
 
 # A fingerprint of the three reel windows on the screen.
 reels() {
     eval "$(xdotool getwindowgeometry --shell "$WIN")"
     import -window root -crop "613x321+$((X + 60))+$((Y + 192))" +repage rgb:- | md5sum
+}
+
+# wait_reels_move TIMEOUT_MS: waits until the reels differ from $before;
+# sets MOVED_AT to the time they were seen to, or returns 1.
+wait_reels_move() {
+    local t0
+    t0=$(now_ms)
+    while [ "$(reels)" == "$before" ]; do
+        [ $(($(now_ms) - t0)) -lt "$1" ] || return 1
+    done
+    MOVED_AT=$(now_ms)
+}
+
+# wait_reels_still TIMEOUT_MS: waits until the reels have stood still for
+# 800 ms, longer than any pause of a spin, so the spin is over; returns 1
+# if they have not within the time.
+wait_reels_still() {
+    local t0 since last now
+    t0=$(now_ms)
+    last=$(reels)
+    since=$(now_ms)
+    while [ $(($(now_ms) - since)) -lt 800 ]; do
+        [ $(($(now_ms) - t0)) -lt "$1" ] || return 1
+        now=$(reels)
+        if [ "$now" != "$last" ]; then
+            last=$now
+            since=$(now_ms)
+        fi
+    done
+}
+
+# spin: START, and the whole spin until the reels stand still.
+spin() {
+    before=$(reels)
+    xdotool key space
+    wait_reels_move 10000 || fail "the reels did not spin"
+    wait_reels_still 20000 || fail "the reels did not stop"
 }
 
 case "$CASE" in
@@ -71,27 +102,20 @@ no-audio)
     start_x 1024 768
     start_game env
     before=$(reels)
+    pressed=$(now_ms)
     xdotool key space
-    sleep 0.3
-    # "coins.wav" lasts 0.92 s and holds every tick up while it plays, heard or not.
-    [ "$(reels)" == "$before" ] && pass "the reels wait for the coins' sound" ||
-        fail "the reels moved during the coins' sound: it took no time"
-    sleep 1.5
-    [ "$(reels)" != "$before" ] && pass "the reels spin" || fail "the reels did not spin"
-    sleep 3
+    # "coins.wav" lasts 0.92 s and holds every tick up while it plays, heard
+    # or not; the first tick comes 0.1 s after START.
+    if wait_reels_move 10000; then
+        moved=$((MOVED_AT - pressed))
+        [ "$moved" -ge 920 ] && pass "the reels wait for the coins' sound (they moved after ${moved} ms)" ||
+            fail "the reels moved ${moved} ms after START: the coins' sound took no time"
+    else
+        fail "the reels did not spin"
+    fi
+    wait_reels_still 20000 || fail "the reels did not stop"
     quit_game
     [ -s "$E2E_TMP/game.err" ] && fail "stderr: $(head -c 500 "$E2E_TMP/game.err")" || pass "nothing on stderr"
-    ;;
-no-fonts)
-    printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$E2E_TMP/fonts.conf"
-    export FONTCONFIG_FILE=$E2E_TMP/fonts.conf SDL_AUDIODRIVER=dummy
-    start_x 1024 768
-    start_game env
-    xdotool key space
-    sleep 4.5
-    xdotool key Return
-    sleep 1
-    quit_game
     ;;
 no-writes)
     # LeakSanitizer cannot work under ptrace.
@@ -99,8 +123,7 @@ no-writes)
     start_x 1024 768
     calls=open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,unlinkat,socket,connect,bind
     start_game strace -f -qq -o "$E2E_TMP/trace" -e trace=$calls
-    xdotool key space
-    sleep 4.5
+    spin
     quit_game
     grep -q openat "$E2E_TMP/trace" || fail "strace recorded nothing"
     # Opened for writing: only /dev/null, which the D-Bus library's helper

@@ -5,8 +5,8 @@
 # the controls. Usage: hidpi_window.sh path/to/brimvale
 
 # shellcheck disable=SC2015  # pass never fails, so "A && pass || fail" is an if
-# shellcheck source-path=SCRIPTDIR source=e2e/lib.sh
-source "$(dirname "$0")/e2e/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 start_x 2560 1600
 # What a desktop's settings daemon or xrdb leaves on the root window.
@@ -29,18 +29,21 @@ done
 [ "$red" -gt 40000 ] && pass "first reel's red digit: $red pixels" || fail "first reel's red digit: $red pixels, want > 40000 (4 times scale 1)"
 
 focus_game
+# START as the window shows it: twice its design rectangle.
+start_button() { import -window "$WIN" -crop "158x158+944+1104" +repage rgb:- | md5sum; }
+ready=$(start_button)
 # START's design position as window pixels is the first reel at scale 2:
-# clicking there starts nothing.
-xdotool mousemove --window "$WIN" 512 592 click 1
-sleep 0.5
-check "sound after a click on the first reel" "$(sounds 2>/dev/null | wc -l)" 0
-# START's centre, twice its design coordinates.
-xdotool mousemove --window "$WIN" 1024 1184 click 1
-for _ in $(seq 30); do
-    [ "$(sounds 2>/dev/null | wc -l)" -gt 0 ] && break
-    sleep 0.1
-done
-wait_quiet 300 3000 || true
+# clicking there starts nothing. Then the left button held down on START's
+# centre, twice its design coordinates, shows it pressed, which the game
+# paints only once it has handled the click before.
+xdotool mousemove --window "$WIN" 512 592 click 1 mousemove --window "$WIN" 1024 1184 mousedown 1
+t0=$(now_ms)
+while [ "$(start_button)" == "$ready" ] && [ $(($(now_ms) - t0)) -lt 5000 ]; do :; done
+[ "$(start_button)" != "$ready" ] && pass "START looks pressed under the button" ||
+    fail "START does not look pressed under the button"
+check "sounds after a click on the first reel" "$(sounds | wc -l)" 0
+xdotool mouseup 1
+wait_sounds 1 5000 || fail "no sound within 5 s of the click on START"
 check "first sound after a click on START" "$(named_sounds | head -n 1 | cut -d' ' -f2)" coins
 
 press Escape
