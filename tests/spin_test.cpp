@@ -1,6 +1,9 @@
 // One spin of the real game on the real event loop, in virtual time.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "support/play.h"
 #include "support/virtual_platform.h"
 
@@ -91,16 +94,25 @@ TEST(Spin, TheStakeIsShownBeforeTheCoinsDropAndStartIsDisabledAfterThem) {
 
 TEST(Spin, EachReelChangesOncePerTenthOfASecondUntilItStops) {
     Game g;
-    // Each draw differs from the last three, so every tick shows as a change
-    // of its own reel's window; these land on "906", which wins nothing and
-    // leaves the windows as the reels stopped.
-    int n = 2;
+    auto& f = *g.form;
+    // Each reel draws its own two digits in turn, so every tick shows as a
+    // change of its window, and the three land on a result that wins
+    // nothing: the windows keep what the reels drew.
+    int drawing = -1;
+    std::array<int, 3> draws{};
+    for (auto [timer, reel] : {std::pair{&f.Timer1, 0}, {&f.Timer3, 1}, {&f.Timer5, 2}})
+        timer->onTimer = [&drawing, reel, tick = timer->onTimer] {
+            drawing = reel;
+            tick();
+            drawing = -1;
+        };
     g.random.next = [&](int range) {
         EXPECT_EQ(range, 10);
-        return n++ % 10;
+        EXPECT_NE(drawing, -1) << "a draw outside a spin tick";
+        std::size_t r = drawing < 0 ? 0 : std::size_t(drawing);
+        return int(1 + 2 * r) + draws[r]++ % 2;  // reel 1 draws 1 and 2, reel 2 3 and 4, reel 3 5 and 6
     };
     g.pressReturn(0);
-    auto& f = *g.form;
     auto seen = testing_support::watchCaptions(g, {&f.Label1, &f.Label2, &f.Label3}, 5000);
     struct Reel {
         std::size_t fewest;
@@ -119,7 +131,7 @@ TEST(Spin, EachReelChangesOncePerTenthOfASecondUntilItStops) {
             EXPECT_LE(changes.back().at, reels[r].stop) << "reel " << r + 1;
         }
     }
-    EXPECT_EQ(Combo3, "906");
+    EXPECT_EQ(PayoutTarget, 0);
 }
 
 TEST(Spin, SoundsHoldUpEveryTickAndLongOnesDelayTheStops) {
