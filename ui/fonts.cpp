@@ -212,7 +212,7 @@ void FontCache::Impl::tellMissing(const std::string& name, const Substitute& sub
         std::fprintf(stderr, "brimvale: the font library cannot start (%s); digits are drawn in a built-in face\n",
                      TTF_GetError());
     else
-        std::fprintf(stderr, "brimvale: no font found for \"%s\" (looked for %s); its digits are drawn in a built-in face\n",
+        std::fprintf(stderr, "brimvale: no font found for \"%s\" (looked for %s); only its digits are drawn, in a built-in face\n",
                      name.c_str(), looked.c_str());
 }
 
