@@ -20,14 +20,16 @@ namespace {
 struct Faces {
     const char* name;
     const char* privateFaces;
-    bool fonts;  // false: fontconfig knows no font at all
+    bool fonts;  // false: fontconfig's only font folder is empty
     bool designMetrics;  // the caption's face sets "balance" at the design's 44 px
+    int missing;  // design fonts without a face, each told of on stderr
 };
 
 const Faces kFaces[] = {
-    {"Installed", ui::FontCache::kWineFonts, true, true},
-    {"WithoutFontsWine", "/nonexistent", true, false},
-    {"NoFontAtAll", "/nonexistent", false, false},
+    {"Installed", ui::FontCache::kWineFonts, true, true, 0},
+    {"WithoutFontsWine", "/nonexistent", true, false, 0},
+    {"OnlyFontsWine", ui::FontCache::kWineFonts, false, true, 1},  // no fixed-pitch face for the reels
+    {"NoFontAtAll", "/nonexistent", false, false, 2},
 };
 
 // A fontconfig setup whose only font folder is empty, for as long as it lives.
@@ -130,7 +132,7 @@ TEST_P(Text, TheCaptionKeepsClearOfTheWidestAmounts) {
         amounts.push_back(widest);
     }
     Rect words = inkOf(caption);
-    if (GetParam().fonts) {
+    if (GetParam().fonts || GetParam().designMetrics) {
         ASSERT_FALSE(words.empty());
         if (GetParam().designMetrics) {
             EXPECT_GE(words.x, 445);
@@ -165,17 +167,16 @@ TEST_P(Text, AnAmountWiderThanItsBoxStaysRightAlignedAndLosesItsLeftPart) {
 }
 
 TEST_P(Text, OnlyAMissingFontIsToldOfOnStderr) {
+    // One line per design font without a face: of those shown at start,
+    // the reels' and the balance's (the banner's is opened when it shows).
+    EXPECT_EQ(std::count(stderrAtStart.begin(), stderrAtStart.end(), '\n'), GetParam().missing) << stderrAtStart;
     if (GetParam().fonts) {
-        EXPECT_EQ(stderrAtStart, "");
         EXPECT_NE(g->fonts.faceFile(g->form->Label1.font()), "");
     } else {
-        // One line per design font without a face: the reels' and the
-        // balance's (the banner's font is opened when the banner shows).
         EXPECT_NE(stderrAtStart.find("brimvale: no font found for \"Terminal\" (looked for Unifont, any fixed-pitch "
                                      "monospace face); only its digits are drawn, in a built-in face\n"),
                   std::string::npos)
             << stderrAtStart;
-        EXPECT_EQ(std::count(stderrAtStart.begin(), stderrAtStart.end(), '\n'), 2) << stderrAtStart;
         EXPECT_EQ(g->fonts.faceFile(g->form->Label1.font()), "");
     }
 }

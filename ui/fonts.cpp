@@ -73,8 +73,9 @@ FontFile match(FcConfig* config, const Font& f, const std::string& family, bool 
     FcPatternAddInteger(pattern, FC_SLANT, f.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     // A named family may be a face of bitmaps; of the generic kind, any
     // outline face is better than one.
+    // (The spacing is checked, not asked for: a match takes whatever the
+    // pattern says and the face leaves unsaid.)
     if (generic) FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    if (generic && fixedPitch) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -191,13 +192,16 @@ struct FontCache::Impl {
         std::uint64_t lastUse = 0;
     };
 
+    std::string privateFaces;
     FcConfig* config = nullptr;
+    bool configRead = false;
     bool ttf = false;
     std::map<Key, Face> faces;
     std::map<TextKey, Text> texts;
     std::uint64_t uses = 0;
     std::set<std::string> told;  // design fonts already reported missing
 
+    FcConfig* configuration();
     const Face& open(const Font& f);
     void tellMissing(const std::string& name, const Substitute& sub);
     void forgetOldTexts();
@@ -223,6 +227,7 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
     if (f.height <= 0) return face;
     Substitute sub = substituteFor(f.name);
     FontFile file;
+    FcConfig* config = configuration();
     for (const std::string& family : sub.families)
         if (file.path.empty()) file = match(config, f, family, false, sub.fixedPitch);
     if (file.path.empty()) file = match(config, f, sub.generic, true, sub.fixedPitch);
@@ -254,16 +259,24 @@ void FontCache::Impl::forgetOldTexts() {
 }
 
 FontCache::FontCache(const std::string& privateFaces) : impl_(std::make_unique<Impl>()) {
+    impl_->privateFaces = privateFaces;
     impl_->ttf = TTF_WasInit() || TTF_Init() == 0;
-    // A configuration of our own: the private faces are known to this
-    // program only. Added file by file, which writes no cache, where adding
-    // the folder would write one into the player's home.
-    impl_->config = FcInitLoadConfigAndFonts();
-    if (!impl_->config) return;
+}
+
+// Read at the first font asked for, which the game does while SDL connects
+// to the display. A configuration of our own, so that the private faces are
+// known to this program only; they are added file by file, which writes no
+// cache, where adding the folder would write one into the player's home.
+FcConfig* FontCache::Impl::configuration() {
+    if (configRead) return config;
+    configRead = true;
+    config = FcInitLoadConfigAndFonts();
+    if (!config) return config;
     for (const char* name : kPrivateFaceFiles) {
         std::string path = privateFaces + "/" + name;
-        FcConfigAppFontAddFile(impl_->config, reinterpret_cast<const FcChar8*>(path.c_str()));
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()));
     }
+    return config;
 }
 
 FontCache::~FontCache() {
