@@ -181,6 +181,19 @@ TEST_P(Text, OnlyAMissingFontIsToldOfOnStderr) {
     }
 }
 
+TEST_P(Text, TheBoldAmountIsDrawnHeavierThanRegularText) {
+    if (!GetParam().fonts && !GetParam().designMetrics) GTEST_SKIP() << "the built-in face has one weight";
+    auto lit = [&](const ui::Font& f) {
+        auto mask = g->fonts.render(f, "-1000");
+        long sum = 0;
+        for (std::uint8_t c : mask->coverage) sum += c;
+        return sum;
+    };
+    ui::Font bold = g->form->Label4.font(), regular = bold;
+    regular.bold = false;
+    EXPECT_GT(lit(bold), lit(regular) * 13 / 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Faces, Text, ::testing::ValuesIn(kFaces),
                          [](const auto& info) { return std::string(info.param.name); });
 
