@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 namespace ui {
@@ -39,6 +40,15 @@ Substitute substituteFor(const std::string& name) {
 
 // fonts-wine's faces with the metrics of the ones the design names.
 const char* const kPrivateFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
+// Its Tahoma Bold has the bold face's widths but strokes as light as the
+// regular's: it is drawn again a little to the right, as Windows makes a
+// bold it lacks, by a fourteenth of the height (2 px at 27).
+constexpr const char* kLightBoldFile = "tahomabd.ttf";
+int overstrikeFor(const std::string& path, int height) {
+    std::string_view p = path, name = kLightBoldFile;
+    bool light = p.size() > name.size() && p.ends_with(name) && p[p.size() - name.size() - 1] == '/';
+    return light ? std::max(1, static_cast<int>(std::lround(height / 14.0))) : 0;
+}
 
 struct FontFile {
     std::string path;
@@ -161,18 +171,33 @@ std::shared_ptr<TextMask> crop(const std::vector<std::uint8_t>& cell, int w, int
     return mask;
 }
 
-// The alpha channel of a rendered text, which holds its coverage.
-std::vector<std::uint8_t> alphaOf(SDL_Surface* s) {
-    std::vector<std::uint8_t> cell(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+// The alpha channel of a rendered text, which holds its coverage, with
+// `extra` empty columns on the right.
+std::vector<std::uint8_t> alphaOf(SDL_Surface* s, int extra) {
+    const int w = s->w + extra;
+    std::vector<std::uint8_t> cell(static_cast<std::size_t>(w) * static_cast<std::size_t>(s->h));
     if (SDL_LockSurface(s) != 0) return cell;
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x)
-            cell[static_cast<std::size_t>(y * s->w + x)] =
+            cell[static_cast<std::size_t>(y * w + x)] =
                 static_cast<std::uint8_t>((row[x] & s->format->Amask) >> s->format->Ashift);
     }
     SDL_UnlockSurface(s);
     return cell;
+}
+
+// The cell drawn `k` more times, each a pixel further right.
+std::vector<std::uint8_t> overstruck(std::vector<std::uint8_t> cell, int w, int h, int k) {
+    if (k <= 0) return cell;
+    std::vector<std::uint8_t> out(cell.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t most = 0;
+            for (int j = 0; j <= k && j <= x; ++j) most = std::max(most, cell[static_cast<std::size_t>(y * w + x - j)]);
+            out[static_cast<std::size_t>(y * w + x)] = most;
+        }
+    return out;
 }
 
 }  // namespace
@@ -186,6 +211,7 @@ struct FontCache::Impl {
     struct Face {
         std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in digits
         std::string path;
+        int overstrike = 0;  // px
     };
     struct Text {
         std::shared_ptr<const TextMask> mask;
@@ -239,6 +265,7 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
     }
     if (face.font) {
         face.path = file.path;
+        face.overstrike = overstrikeFor(file.path, f.height);
         // SDL_ttf synthesises a style only where the face itself lacks it.
         TTF_SetFontStyle(face.font.get(), (f.bold ? TTF_STYLE_BOLD : 0) | (f.italic ? TTF_STYLE_ITALIC : 0));
     } else {
@@ -295,10 +322,13 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
         return it->second.mask;
     }
     std::shared_ptr<TextMask> mask;
-    if (TTF_Font* font = impl_->open(big).font.get()) {
+    const Impl::Face& face = impl_->open(big);
+    if (TTF_Font* font = face.font.get()) {
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
         if (!s) return nullptr;
-        mask = crop(alphaOf(s), s->w, s->h);
+        const int k = face.overstrike;
+        mask = crop(overstruck(alphaOf(s, k), s->w + k, s->h, k), s->w + k, s->h);
+        mask->w = s->w;  // the advance stays the face's
         SDL_FreeSurface(s);
     } else {
         int w = builtinWidth(big.height, text);
