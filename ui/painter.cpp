@@ -121,8 +121,9 @@ SDL_Surface* Painter::scaled(SDL_Surface* src, const Rect& from, bool keyed) {
     SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, from.w * scale, from.h * scale, 32, SDL_PIXELFORMAT_ARGB8888);
     if (part && big) {
         if (keyed) {
-            // The picture's colour key is set. Transparent pixels take the colour that shows through them, so
-            // that the smoothed edge fades into the button face.
+            // The picture's colour key is set: its transparent pixels take
+            // the colour that shows through them, so that the smoothed edge
+            // fades into the button face.
             SDL_FillRect(part, nullptr, SDL_MapRGBA(part->format, clBtnFace.r, clBtnFace.g, clBtnFace.b, 0));
         }
         SDL_BlendMode mode = SDL_BLENDMODE_NONE;
