@@ -99,6 +99,10 @@ struct Text : ::testing::TestWithParam<Faces> {
         ASSERT_FALSE(ink.empty()) << "\"" << text << "\" at " << w.x;
         EXPECT_EQ(ink.intersect(w), ink) << "\"" << text << "\" at " << w.x << ": ink " << ink.x << "," << ink.y
                                          << " " << ink.w << "x" << ink.h;
+        // Nothing cut at the window's edges: all the text's own ink shows.
+        auto own = g->fonts.render(reel.font(), text);
+        EXPECT_EQ(ink.w, own->ink.w) << "\"" << text << "\" at " << w.x;
+        EXPECT_EQ(ink.h, own->ink.h) << "\"" << text << "\" at " << w.x;
         int left = ink.x - w.x, right = w.right() - ink.right();
         EXPECT_LE(std::abs(left - right), 3) << "\"" << text << "\" at " << w.x << ": margins " << left << ", " << right;
     }
