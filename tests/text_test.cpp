@@ -201,6 +201,19 @@ TEST_P(Text, TheBoldAmountIsDrawnHeavierThanRegularText) {
 INSTANTIATE_TEST_SUITE_P(Faces, Text, ::testing::ValuesIn(kFaces),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The balance shows ever new amounts; the digits a spin draws every tick
+// stay cached through them, since rendering one costs more than a tick.
+TEST(TextCache, KeepsTheReelDigitsThroughManyAmounts) {
+    Game g;
+    const ui::Font& reel = g.form->Label1.font();
+    auto seven = g.fonts.render(reel, "7");
+    for (int i = 0; i < 500; ++i) {
+        g.fonts.render(g.form->Label4.font(), std::to_string(i * 5));
+        if (i % 10 == 0) g.fonts.render(reel, "7");
+    }
+    EXPECT_EQ(g.fonts.render(reel, "7").get(), seven.get());
+}
+
 // The faces behind the design's names, with fonts-wine installed and without.
 TEST(FaceFiles, TahomaFromFontsWineOtherwiseLiberationSans) {
     auto file = [](ui::FontCache& fonts, const ui::Label& l) {
