@@ -28,7 +28,7 @@ struct Substitute {
     double size = 1.0;
 };
 
-Substitute substituteFor(const std::string& name) {
+Substitute substitute(const std::string& name) {
     if (name == "Terminal") return {{"Unifont"}, "monospace", true, 0.9};  // a blocky fixed-pitch face
     if (name == "Arial") return {{"Liberation Sans", "Arimo", "Arial"}};
     // Liberation Sans before DejaVu Sans: its "balance" at 13 px is 45 px
@@ -251,7 +251,7 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     Face& face = faces[key];
     if (f.height <= 0) return face;
-    Substitute sub = substituteFor(f.name);
+    Substitute sub = substitute(f.name);
     FontFile file;
     FcConfig* config = configuration();
     for (const std::string& family : sub.families)
