@@ -42,9 +42,10 @@ TEST_F(Painted, TextIsDrawnOnASurfaceOfSixteenBitsToo) {
     painter.paint(*g.form, deep.get(), g.form->clientRect());
     auto count = [&](const Rect& r, std::uint16_t want) {
         int n = 0;
-        for (int y = r.y; y < r.bottom(); ++y)
-            for (int x = r.x; x < r.right(); ++x)
-                n += reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(deep->pixels) + y * deep->pitch)[x] == want;
+        for (int y = r.y; y < r.bottom(); ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(deep->pixels) + y * deep->pitch;
+            for (int x = r.x; x < r.right(); ++x) n += reinterpret_cast<const std::uint16_t*>(row)[x] == want;
+        }
         return n;
     };
     for (const Rect& r : kReels) EXPECT_GT(count(r, 0xF800), 3000) << r.x;  // pure red

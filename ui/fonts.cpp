@@ -178,7 +178,8 @@ std::vector<std::uint8_t> alphaOf(SDL_Surface* s, int extra) {
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(w) * static_cast<std::size_t>(s->h));
     if (SDL_LockSurface(s) != 0) return cell;
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+        const auto* line = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        const auto* row = reinterpret_cast<const std::uint32_t*>(line);
         for (int x = 0; x < s->w; ++x)
             cell[static_cast<std::size_t>(y * w + x)] =
                 static_cast<std::uint8_t>((row[x] & s->format->Amask) >> s->format->Ashift);
@@ -242,7 +243,9 @@ void FontCache::Impl::tellMissing(const std::string& name, const Substitute& sub
         std::fprintf(stderr, "brimvale: the font library cannot start (%s); digits are drawn in a built-in face\n",
                      TTF_GetError());
     else
-        std::fprintf(stderr, "brimvale: no font found for \"%s\" (looked for %s); only its digits are drawn, in a built-in face\n",
+        std::fprintf(stderr,
+                     "brimvale: no font found for \"%s\" (looked for %s); only its digits are drawn, in a built-in "
+                     "face\n",
                      name.c_str(), looked.c_str());
 }
 

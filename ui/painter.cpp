@@ -68,7 +68,8 @@ void blend(const TextMask& mask, Color c, SDL_Surface* target, int x, int y, con
         const std::uint32_t rgb = f->Rmask | f->Gmask | f->Bmask;
         const std::uint32_t full = SDL_MapRGB(f, c.r, c.g, c.b) & rgb;
         for (int row = 0; row < dest.h; ++row, src += mask.ink.w) {
-            auto* d = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) + (dest.y + row) * target->pitch) + dest.x;
+            auto* line = static_cast<std::uint8_t*>(target->pixels) + (dest.y + row) * target->pitch;
+            auto* d = reinterpret_cast<std::uint32_t*>(line) + dest.x;
             for (int i = 0; i < dest.w; ++i) {
                 unsigned a = src[i];
                 if (a == 0) continue;
