@@ -1,6 +1,4 @@
 // Brimvale: the program's entry. It takes no arguments and reads no settings.
-#include <fontconfig/fontconfig.h>
-
 #include <cstdio>
 #include <optional>
 
@@ -30,7 +28,6 @@ int main() {
         // touches the form, the fonts or the application until it is done.
         std::optional<avt::TForm1> Form1;
         platform.openWhile([&] {
-            FcInit();
             Form1.emplace(app);
             fonts.prerender(*Form1);
         });

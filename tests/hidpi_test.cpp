@@ -82,21 +82,23 @@ TEST_F(TwiceAsLarge, EveryControlLooksAsAtScaleOneAtTwiceItsPosition) {
     for (const ui::Control* c : g.form->controls()) {
         Rect b = c->bounds().intersect(g.form->clientRect());
         if (b.empty()) continue;
-        // Small text drawn from a font twice as high differs at every edge;
-        // moved by 4 pixels, a control differs by 15 and more.
+        // Small text drawn from a font twice as high differs at every edge,
+        // hinted Tahoma at 13 px most; moved by 4 pixels, a control differs
+        // by 15 and more.
         auto* label = dynamic_cast<const ui::Label*>(c);
-        double most = label && label->font().height < 20 ? 25.0 : 8.0;
+        double most = label && label->font().height < 20 ? 30.0 : 8.0;
         EXPECT_LT(meanDifferenceHalved(big.get(), small.get(), b), most) << b.x << "," << b.y << " " << b.w << "x" << b.h;
     }
 }
 
 TEST_F(TwiceAsLarge, TheReelDigitsAreDrawnFromAFontTwiceAsHigh) {
     const ui::Font& f = g.form->Label1.font();
-    SDL_Surface* one = g.fonts.render(f, "7");
-    SDL_Surface* two = g.fonts.render(f, "7", 2);
+    auto one = g.fonts.render(f, "7");
+    auto two = g.fonts.render(f, "7", 2);
     ASSERT_TRUE(one && two);
     EXPECT_NEAR(two->h, 2 * one->h, 2);
     EXPECT_NEAR(two->w, 2 * one->w, 2);
+    EXPECT_NEAR(two->ink.w, 2 * one->ink.w, 6);  // synthesised bold does not grow quite as much
 }
 
 TEST_F(TwiceAsLarge, OnlyTheAreaAskedForIsTouched) {

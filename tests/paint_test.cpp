@@ -36,6 +36,22 @@ TEST_F(Painted, RedReelDigitsStandOnTheBlackDisplayWindow) {
     }
 }
 
+TEST_F(Painted, TextIsDrawnOnASurfaceOfSixteenBitsToo) {
+    Surface deep(SDL_CreateRGBSurfaceWithFormat(0, 867, 681, 16, SDL_PIXELFORMAT_RGB565));
+    ASSERT_TRUE(deep);
+    painter.paint(*g.form, deep.get(), g.form->clientRect());
+    auto count = [&](const Rect& r, std::uint16_t want) {
+        int n = 0;
+        for (int y = r.y; y < r.bottom(); ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(deep->pixels) + y * deep->pitch;
+            for (int x = r.x; x < r.right(); ++x) n += reinterpret_cast<const std::uint16_t*>(row)[x] == want;
+        }
+        return n;
+    };
+    for (const Rect& r : kReels) EXPECT_GT(count(r, 0xF800), 3000) << r.x;  // pure red
+    EXPECT_GT(count(kBalance, 0x07E0), 30);                                 // lime
+}
+
 TEST_F(Painted, TheBalanceIsLimeGreenAndTheCaptionEndsAt489) {
     SDL_Surface* s = paint();
     EXPECT_GT(countPixels(s, kBalance, ui::clLime), 30);

@@ -69,6 +69,7 @@ void Label::fitToText() {
 
 void BitBtn::setGlyph(Picture p) {
     glyph_ = std::move(p);
+    glyph_.keyLowerLeft();
     invalidate();
 }
 

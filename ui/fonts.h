@@ -1,36 +1,48 @@
 // Fonts by name, found through fontconfig. The faces a Windows machine
-// would have are mapped to free ones of the same kind; bold and italic are
-// synthesised where the face found has neither.
+// would have are mapped to free ones of the same kind and metrics; bold and
+// italic are synthesised where the face found has neither. Where no face of
+// the kind is installed at all, digits come from a small built-in blocky
+// face, so that the reels and the balance can still be read.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "controls.h"
 #include "form.h"
 
-struct SDL_Surface;
-typedef struct _TTF_Font TTF_Font;
-
 namespace ui {
+
+// A line of text as 8-bit coverage (0 none, 255 full), drawn in the font's
+// colour by the painter. Only the pixels inside `ink` are kept.
+struct TextMask {
+    int w = 0, h = 0;  // the line's cell: its advance and the font's height
+    Rect ink;          // the covered pixels' box within the cell; empty if none
+    std::vector<std::uint8_t> coverage;  // ink.w * ink.h, row by row
+    std::uint8_t at(int x, int y) const {  // cell coordinates
+        return ink.contains(x, y) ? coverage[static_cast<std::size_t>((y - ink.y) * ink.w + x - ink.x)] : 0;
+    }
+};
 
 class FontCache : public TextMeasurer {
 public:
-    FontCache();
+    // Debian's fonts-wine puts faces with the metrics of Tahoma there, in a
+    // folder fontconfig does not index.
+    static constexpr const char* kWineFonts = "/usr/share/wine/fonts";
+
+    // `privateFaces`: a folder whose Tahoma and MS Sans Serif files are made
+    // known to this cache only; a missing folder or file is skipped.
+    explicit FontCache(const std::string& privateFaces = kWineFonts);
     ~FontCache() override;
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
 
-    // The family fontconfig is asked for first, for a name a design uses.
-    static std::string substituteFor(const std::string& name);
-
-    // The open font for a design font, or nullptr when no face at all is installed.
-    TTF_Font* open(const Font& f);
-
-    // The text rendered in the font's colour with an alpha channel, cached;
-    // at a scale, in the font opened that many times as high. nullptr for
-    // empty text or a missing font.
-    SDL_Surface* render(const Font& f, const std::string& text, int scale = 1);
+    // The text's coverage, cached; at a scale, from the font opened that
+    // many times as high. The mask is shared: it stays valid as long as the
+    // caller holds it, whatever the cache drops. nullptr for empty text.
+    std::shared_ptr<const TextMask> render(const Font& f, const std::string& text, int scale = 1);
 
     Rect measure(const Font& font, const std::string& text) override;
 
@@ -38,17 +50,12 @@ public:
     // painting it first only copies them.
     void prerender(const Form& form);
 
+    // The file of the face drawn for a font; empty for the built-in digits.
+    std::string faceFile(const Font& f);
+
 private:
-    using Key = std::tuple<std::string, int, bool, bool>;
-    using TextKey = std::tuple<std::string, int, bool, bool, std::uint32_t, std::string>;
-    struct CloseFont {
-        void operator()(TTF_Font*) const;
-    };
-    struct FreeSurface {
-        void operator()(SDL_Surface*) const;
-    };
-    std::map<Key, std::unique_ptr<TTF_Font, CloseFont>> fonts_;
-    std::map<TextKey, std::unique_ptr<SDL_Surface, FreeSurface>> texts_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace ui

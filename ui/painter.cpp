@@ -52,13 +52,56 @@ void dottedRect(SDL_Surface* target, const Rect& r, const Rect& clip, int s) {
     SDL_UnlockSurface(target);
 }
 
-std::uint32_t lowerLeftPixel(SDL_Surface* s) {
-    std::uint32_t px = 0;
-    if (SDL_LockSurface(s) != 0) return px;
-    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + (s->h - 1) * s->pitch;
-    SDL_memcpy(&px, row, s->format->BytesPerPixel);
-    SDL_UnlockSurface(s);
-    return px;
+// Draws a text's coverage in a colour with its cell's top-left at x, y,
+// only inside `clip`. Full coverage gives the colour itself.
+void blend(const TextMask& mask, Color c, SDL_Surface* target, int x, int y, const Rect& clip) {
+    Rect dest = Rect{x + mask.ink.x, y + mask.ink.y, mask.ink.w, mask.ink.h}.intersect(clip);
+    if (dest.empty() || SDL_LockSurface(target) != 0) return;
+    const SDL_PixelFormat* f = target->format;
+    const int sx = dest.x - x - mask.ink.x, sy = dest.y - y - mask.ink.y;
+    const std::uint8_t* src = mask.coverage.data() + sy * mask.ink.w + sx;
+    auto mix = [](unsigned from, unsigned to, unsigned a) {  // (from * (255 - a) + to * a) / 255, rounded
+        unsigned v = from * (255 - a) + to * a + 128;
+        return (v + (v >> 8)) >> 8;
+    };
+    if (f->BytesPerPixel == 4) {
+        const std::uint32_t rgb = f->Rmask | f->Gmask | f->Bmask;
+        const std::uint32_t full = SDL_MapRGB(f, c.r, c.g, c.b) & rgb;
+        for (int row = 0; row < dest.h; ++row, src += mask.ink.w) {
+            auto* line = static_cast<std::uint8_t*>(target->pixels) + (dest.y + row) * target->pitch;
+            auto* d = reinterpret_cast<std::uint32_t*>(line) + dest.x;
+            for (int i = 0; i < dest.w; ++i) {
+                unsigned a = src[i];
+                if (a == 0) continue;
+                std::uint32_t p = d[i];
+                if (a == 255) {
+                    d[i] = (p & ~rgb) | full;
+                    continue;
+                }
+                unsigned r = mix((p & f->Rmask) >> f->Rshift, c.r, a), g = mix((p & f->Gmask) >> f->Gshift, c.g, a),
+                         b = mix((p & f->Bmask) >> f->Bshift, c.b, a);
+                d[i] = (p & ~rgb) | (r << f->Rshift) | (g << f->Gshift) | (b << f->Bshift);
+            }
+        }
+    } else {
+        // Any other depth, a pixel at a time through SDL's mapping.
+        const int bpp = f->BytesPerPixel;
+        for (int row = 0; row < dest.h; ++row, src += mask.ink.w) {
+            auto* d = static_cast<std::uint8_t*>(target->pixels) + (dest.y + row) * target->pitch + dest.x * bpp;
+            for (int i = 0; i < dest.w; ++i, d += bpp) {
+                unsigned a = src[i];
+                if (a == 0) continue;
+                std::uint32_t p = 0;
+                SDL_memcpy(&p, d, static_cast<std::size_t>(bpp));
+                std::uint8_t r, g, b;
+                SDL_GetRGB(p, f, &r, &g, &b);
+                p = SDL_MapRGB(f, static_cast<std::uint8_t>(mix(r, c.r, a)), static_cast<std::uint8_t>(mix(g, c.g, a)),
+                               static_cast<std::uint8_t>(mix(b, c.b, a)));
+                SDL_memcpy(d, &p, static_cast<std::size_t>(bpp));
+            }
+        }
+    }
+    SDL_UnlockSurface(target);
 }
 
 }  // namespace
@@ -79,9 +122,9 @@ SDL_Surface* Painter::scaled(SDL_Surface* src, const Rect& from, bool keyed) {
     SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, from.w * scale, from.h * scale, 32, SDL_PIXELFORMAT_ARGB8888);
     if (part && big) {
         if (keyed) {
-            SDL_SetColorKey(src, SDL_TRUE, lowerLeftPixel(src));
-            // Transparent pixels take the colour that shows through them, so
-            // that the smoothed edge fades into the button face.
+            // The picture's colour key is set: its transparent pixels take
+            // the colour that shows through them, so that the smoothed edge
+            // fades into the button face.
             SDL_FillRect(part, nullptr, SDL_MapRGBA(part->format, clBtnFace.r, clBtnFace.g, clBtnFace.b, 0));
         }
         SDL_BlendMode mode = SDL_BLENDMODE_NONE;
@@ -130,13 +173,16 @@ void Painter::paintImage(const Image& image, SDL_Surface* target, const Rect& cl
 
 void Painter::paintLabel(const Label& label, SDL_Surface* target, const Rect& clip) {
     // Rendered at the scaled size rather than stretched, so it stays sharp.
-    SDL_Surface* text = fonts_.render(label.font(), label.caption(), scale);
-    if (!text) return;
+    auto text = fonts_.render(label.font(), label.caption(), scale);
+    if (!text || text->ink.empty()) return;
     const Rect b = times(label.bounds(), scale);
     int x = b.x;
-    if (label.alignment() == Alignment::Center) x = b.x + (b.w - text->w) / 2;
+    // Centred on the ink, the pixels a player sees: a slanted digit's cell
+    // leans out on one side.
+    if (label.alignment() == Alignment::Center) x = b.x + (b.w - text->ink.w) / 2 - text->ink.x;
     if (label.alignment() == Alignment::Right) x = b.right() - text->w;
-    blit(text, {0, 0, text->w, text->h}, target, x, b.y, times(clip.intersect(label.bounds()), scale));
+    // Cut off at the label's box, as a label of fixed size is.
+    blend(*text, label.font().color, target, x, b.y, times(clip.intersect(label.bounds()), scale));
 }
 
 void Painter::paintButton(const Form& form, const BitBtn& button, SDL_Surface* target, const Rect& clip) {
@@ -157,7 +203,6 @@ void Painter::paintButton(const Form& form, const BitBtn& button, SDL_Surface* t
         int half = glyph->w / 2;
         Rect from{button.enabled() ? 0 : half, 0, half, glyph->h};
         if (scale == 1) {
-            SDL_SetColorKey(glyph, SDL_TRUE, lowerLeftPixel(glyph));
             blit(glyph, from, target, b.x + offset, b.y + offset, inside);
         } else if (SDL_Surface* big = scaled(glyph, from, true)) {
             blit(big, {0, 0, big->w, big->h}, target, (b.x + offset) * scale, (b.y + offset) * scale,

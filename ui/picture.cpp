@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
+
 namespace ui {
 
 Picture::Picture() = default;
@@ -27,6 +29,15 @@ Picture Picture::decode(std::span<const unsigned char> bytes) {
     SDL_FreeSurface(decoded);
     p.surface_.reset(converted);
     return p;
+}
+
+void Picture::keyLowerLeft() {
+    SDL_Surface* s = surface_.get();
+    if (!s || SDL_LockSurface(s) != 0) return;
+    std::uint32_t px = 0;
+    SDL_memcpy(&px, static_cast<const std::uint8_t*>(s->pixels) + (s->h - 1) * s->pitch, s->format->BytesPerPixel);
+    SDL_UnlockSurface(s);
+    SDL_SetColorKey(s, SDL_TRUE, px);
 }
 
 int Picture::width() const { return surface_ ? surface_->w : 0; }

@@ -21,6 +21,10 @@ public:
     // decoded leaves this one empty.
     static Picture decode(std::span<const unsigned char> bytes);
 
+    // Makes the colour of the lower-left pixel transparent, as a button's
+    // picture pair marks its corners.
+    void keyLowerLeft();
+
     bool empty() const { return surface_ == nullptr; }
     int width() const;
     int height() const;

@@ -127,6 +127,8 @@ public:
 
 // An application in virtual time, for any form a test builds.
 struct VirtualApp {
+    // `faces`: the folder of private faces the font cache takes.
+    explicit VirtualApp(const std::string& faces = ui::FontCache::kWineFonts) : fonts(faces) {}
     VirtualPlatform platform;
     RecordingSoundPlayer sound{platform};
     ScriptedRandom random;
@@ -138,7 +140,7 @@ struct VirtualApp {
 struct Game : VirtualApp {
     std::unique_ptr<avt::TForm1> form;
 
-    Game() {
+    explicit Game(const std::string& faces = ui::FontCache::kWineFonts) : VirtualApp(faces) {
         // The machine state belongs to the unit and outlives a form; begin
         // each test as a fresh program would.
         avt::Reel1Value = avt::Reel2Value = avt::Reel3Value = 0;
