@@ -1,0 +1,245 @@
+// The Windows parts of the toolkit, run under Wine.
+#include "ui/windows/files.h"
+#include "ui/windows/fonts.h"
+#include "ui/windows/system.h"
+#include "ui/windows/text.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace ui::windows;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+void writeFile(const fs::path& p, std::string_view content) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// A folder of its own, under a name with letters beyond ASCII.
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              pathFromUtf8("brimvale-\xc3\x84rger-\xe6\x97\xa5\xe6\x9c\xac-" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST(Text, RoundTripsUtf8) {
+    for (std::string s : {"", "coins.wav", "Spiele \xc3\x84rger", "\xe6\x97\xa5\xe6\x9c\xac", "\xf0\x9f\x8e\xb0 777"}) {
+        auto wide = widen(s);
+        ASSERT_TRUE(wide) << s;
+        EXPECT_EQ(narrow(*wide), s);
+    }
+    EXPECT_EQ(*widen("\xc3\x84"), L"\u00c4");
+    EXPECT_EQ(widen("\xf0\x9f\x8e\xb0")->size(), 2u);  // one letter beyond the BMP, two UTF-16 units
+}
+
+TEST(Text, RefusesWhatIsNotUtf8) {
+    for (std::string bad : {"\xff", "ab\xc3", "\xc0\xaf", "\xed\xa0\x80"}) EXPECT_FALSE(widen(bad)) << bad;
+    EXPECT_FALSE(narrow(std::wstring(1, wchar_t(0xD800))));
+    EXPECT_TRUE(pathFromUtf8("\xff").empty());
+}
+
+TEST(ProgramFolder, HoldsTheRunningProgram) {
+    fs::path folder = programFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::exists(folder / L"windows_parts_test.exe"));
+}
+
+// The same program copied into a non-ASCII folder finds itself there.
+TEST_F(TempFolder, ProgramFolderWithNonAsciiName) {
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    fs::path copy = dir / L"t\u00e9st.exe", out = dir / L"folder.txt";
+    fs::copy_file(self, copy);
+    std::wstring command = L"\"" + copy.wstring() + L"\" --program-folder \"" + out.wstring() + L"\"";
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD status = 1;
+    GetExitCodeProcess(pi.hProcess, &status);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(status, 0u);
+    std::ifstream in(out, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, narrow(dir.wstring()));
+}
+
+TEST_F(TempFolder, ReadsOnlyRegularFilesWithinTheLimit) {
+    writeFile(dir / L"five.wav", "12345");
+    writeFile(dir / L"empty.wav", "");
+    fs::create_directory(dir / L"folder.wav");
+    struct Case {
+        const wchar_t* name;
+        std::uintmax_t limit;
+        bool read, present;
+    } cases[] = {
+        {L"five.wav", 5, true, true},   {L"five.wav", 4, false, true}, {L"empty.wav", 5, true, true},
+        {L"folder.wav", 5, false, true}, {L"missing.wav", 5, false, false},
+        {L"no-folder\\x.wav", 5, false, false}, {L"NUL", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        bool present = !c.present;
+        auto bytes = readRegularFile(dir / c.name, c.limit, present);
+        EXPECT_EQ(bytes.has_value(), c.read) << narrow(c.name).value();
+        EXPECT_EQ(present, c.present) << narrow(c.name).value();
+    }
+    bool present = false;
+    EXPECT_EQ(readRegularFile(dir / L"five.wav", 5, present), bytesOf("12345"));
+}
+
+TEST_F(TempFolder, LockedFileIsPresentButNotRead) {
+    fs::path file = dir / L"in.wav";
+    writeFile(file, "RIFF");
+    HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    bool present = false;
+    EXPECT_FALSE(readRegularFile(file, 100, present));
+    EXPECT_TRUE(present);
+    CloseHandle(writer);
+    EXPECT_EQ(readRegularFile(file, 100, present), bytesOf("RIFF"));
+}
+
+// The first folder holding anything of the name decides.
+TEST_F(TempFolder, FirstFolderWithTheNameDecides) {
+    fs::path work = dir / L"work", beside = dir / L"beside \u00e9";
+    fs::create_directories(work);
+    fs::create_directories(beside);
+    writeFile(beside / L"coins.wav", "beside");
+    std::vector<fs::path> folders{work, beside};
+    EXPECT_EQ(readFromFirstFolder(folders, "coins.wav", 100), bytesOf("beside"));
+    EXPECT_EQ(readFromFirstFolder({fs::path(), beside}, "coins.wav", 100), bytesOf("beside"));
+
+    writeFile(work / L"coins.wav", "work");
+    EXPECT_EQ(readFromFirstFolder(folders, "coins.wav", 100), bytesOf("work"));
+    EXPECT_FALSE(readFromFirstFolder(folders, "coins.wav", 3));  // too large in the first: not looked for beside
+
+    fs::remove(work / L"coins.wav");
+    fs::create_directory(work / L"coins.wav");
+    EXPECT_FALSE(readFromFirstFolder(folders, "coins.wav", 100));
+    fs::remove(work / L"coins.wav");
+
+    // A link to nothing is nothing there, as a dangling link is on Linux.
+    if (CreateSymbolicLinkW((work / L"coins.wav").c_str(), (work / L"gone.wav").c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        EXPECT_EQ(readFromFirstFolder(folders, "coins.wav", 100), bytesOf("beside"));
+        fs::remove(work / L"coins.wav");
+    } else {
+        ADD_FAILURE() << "no symbolic link: " << GetLastError();
+    }
+
+    for (const char* name : {"", ".", "..", "../coins.wav", "x\\coins.wav", "coins.wav:stream", "\xff"})
+        EXPECT_FALSE(readFromFirstFolder(folders, name, 100)) << name;
+    EXPECT_EQ(readFromFirstFolder({beside}, "coins.wav", 100), bytesOf("beside"));
+}
+
+TEST(Fonts, FindsFacesByName) {
+    struct Case {
+        const char* family;
+        bool bold, italic;
+    } cases[] = {{"Tahoma", false, false}, {"Tahoma", true, false}, {"Arial", false, false}, {"Arial", true, true}};
+    for (const Case& c : cases) {
+        auto face = faceData(c.family, c.bold, c.italic);
+        ASSERT_TRUE(face) << c.family;
+        ASSERT_GT(face->bytes.size(), 1000u);
+        // A font file: TrueType, OpenType outlines or a collection.
+        std::uint32_t tag;
+        std::memcpy(&tag, face->bytes.data(), 4);
+        EXPECT_TRUE(tag == 0x00000100 || std::memcmp(face->bytes.data(), "OTTO", 4) == 0 ||
+                    std::memcmp(face->bytes.data(), "true", 4) == 0)
+            << c.family;
+        EXPECT_FALSE(face->family.empty());
+        std::printf("%s%s%s -> %s (file bold %d italic %d, %zu bytes)\n", c.family, c.bold ? " bold" : "",
+                    c.italic ? " italic" : "", face->family.c_str(), face->bold, face->italic, face->bytes.size());
+    }
+    auto tahoma = faceData("Tahoma", false, false), tahomaBold = faceData("Tahoma", true, false);
+    EXPECT_EQ(tahoma->family, "Tahoma");
+    EXPECT_FALSE(tahoma->bold);
+    EXPECT_TRUE(tahomaBold->bold);
+    EXPECT_NE(tahoma->bytes, tahomaBold->bytes);
+    EXPECT_FALSE(faceData(std::string(40, 'x'), false, false));  // longer than a face name can be
+}
+
+TEST(Dpi, RoundsToWholeScales) {
+    struct Case {
+        unsigned dpi;
+        int scale;
+    } cases[] = {{0, 1}, {72, 1}, {96, 1}, {120, 1}, {143, 1}, {144, 2}, {192, 2},
+                 {239, 2}, {240, 3}, {288, 3}, {384, 4}, {480, 4}, {100000, 4}};
+    for (const Case& c : cases) EXPECT_EQ(scaleForDpi(c.dpi), c.scale) << c.dpi;
+}
+
+TEST(Dpi, PrimaryMonitorAtWinesDefault) { EXPECT_EQ(windowScale(nullptr), 1); }
+
+// The default alert is whatever file the user's scheme names, read safely.
+class Alert : public TempFolder {
+protected:
+    void TearDown() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"AppEvents\\Schemes\\Apps\\.Default\\.Default");
+        TempFolder::TearDown();
+    }
+    void name(const std::wstring& value, DWORD type) {
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"AppEvents\\Schemes\\Apps\\.Default\\.Default\\.Current",
+                                  nullptr, type, value.c_str(), static_cast<DWORD>((value.size() + 1) * 2)),
+                  ERROR_SUCCESS);
+    }
+};
+
+TEST_F(Alert, ReadsTheSchemesFile) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"AppEvents\\Schemes\\Apps\\.Default\\.Default");
+    EXPECT_FALSE(defaultAlertSound(100));
+
+    writeFile(dir / L"ding \u00e9.wav", "ding");
+    SetEnvironmentVariableW(L"BRIMVALE_ALERT_DIR", dir.c_str());
+    name(L"%BRIMVALE_ALERT_DIR%\\ding \u00e9.wav", REG_EXPAND_SZ);
+    EXPECT_EQ(defaultAlertSound(100), bytesOf("ding"));
+    EXPECT_FALSE(defaultAlertSound(3));
+
+    name((dir / L"ding \u00e9.wav").wstring(), REG_SZ);
+    EXPECT_EQ(defaultAlertSound(100), bytesOf("ding"));
+
+    name(dir.wstring(), REG_SZ);  // a folder
+    EXPECT_FALSE(defaultAlertSound(100));
+
+    name(L"", REG_SZ);
+    EXPECT_FALSE(defaultAlertSound(100));
+
+    // A bare name is one of Windows' own sounds.
+    name(L"chimes.wav", REG_SZ);
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    EXPECT_EQ(defaultAlertPath(), fs::path(windows) / L"Media" / L"chimes.wav");
+}
+
+int main(int argc, char** argv) {
+    // The helper mode of ProgramFolderWithNonAsciiName.
+    int wargc = 0;
+    wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+    if (wargc == 3 && std::wcscmp(wargv[1], L"--program-folder") == 0) {
+        std::ofstream out(fs::path(wargv[2]), std::ios::binary);
+        out << narrow(programFolder().wstring()).value_or("?");
+        return out ? 0 : 1;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
