@@ -39,7 +39,7 @@ build() {  # build NAME SOURCE-DIR CMAKE-OPTIONS...
 }
 
 keep_licence SDL2 "$(tree libsdl2)/LICENSE.txt" "$(tree libsdl2)/debian/copyright"
-keep_licence freetype "$(tree freetype)/docs/FTL.TXT" "$(tree freetype)/docs/LICENSE.TXT" "$(tree freetype)/debian/copyright"
+keep_licence freetype "$(tree freetype)/docs/FTL.TXT" "$(tree freetype)/LICENSE.TXT" "$(tree freetype)/debian/copyright"
 keep_licence SDL2_ttf "$(tree libsdl2-ttf)/LICENSE.txt" "$(tree libsdl2-ttf)/debian/copyright"
 keep_licence SDL2_image "$(tree libsdl2-image)/LICENSE.txt" "$(tree libsdl2-image)/debian/copyright"
 # stb_image's own terms are the last comment of its header.

@@ -6,6 +6,13 @@ option(BRIMVALE_WINDOWS_GAME "Build brimvale.exe (the shared ui/, game/ and app/
 
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
+# SDL2_image 2.6.3's config asks for libjpeg and libpng even when its own stb
+# decoder reads both, as here; nothing of theirs is linked.
+foreach(unused JPEG::JPEG PNG::PNG)
+    if(NOT TARGET ${unused})
+        add_library(${unused} INTERFACE IMPORTED)
+    endif()
+endforeach()
 find_package(SDL2_image CONFIG REQUIRED)
 
 add_compile_options(-Wall -Wextra)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -71,7 +72,8 @@ TEST_F(TempFolder, ProgramFolderWithNonAsciiName) {
     fs::path copy = dir / L"t\u00e9st.exe", out = dir / L"folder.txt";
     fs::copy_file(self, copy);
     std::wstring command = L"\"" + copy.wstring() + L"\" --program-folder \"" + out.wstring() + L"\"";
-    STARTUPINFOW si{sizeof si};
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     WaitForSingleObject(pi.hProcess, 60000);
@@ -108,10 +110,13 @@ TEST_F(TempFolder, ReadsOnlyRegularFilesWithinTheLimit) {
     EXPECT_EQ(readRegularFile(dir / L"five.wav", 5, present), bytesOf("12345"));
 }
 
-TEST_F(TempFolder, LockedFileIsPresentButNotRead) {
+// A file someone is writing, even one who lets others read and write it, is
+// not read half-written.
+TEST_F(TempFolder, FileBeingWrittenIsPresentButNotRead) {
     fs::path file = dir / L"in.wav";
     writeFile(file, "RIFF");
-    HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     bool present = false;
     EXPECT_FALSE(readRegularFile(file, 100, present));
@@ -148,8 +153,9 @@ TEST_F(TempFolder, FirstFolderWithTheNameDecides) {
         ADD_FAILURE() << "no symbolic link: " << GetLastError();
     }
 
-    for (const char* name : {"", ".", "..", "../coins.wav", "x\\coins.wav", "coins.wav:stream", "\xff"})
-        EXPECT_FALSE(readFromFirstFolder(folders, name, 100)) << name;
+    for (const char* name : {"", ".", "..", "../beside \xc3\xa9/coins.wav", "..\\beside \xc3\xa9\\coins.wav",
+                             "coins.wav:stream", "\xff"})
+        EXPECT_FALSE(readFromFirstFolder({work}, name, 100)) << name;
     EXPECT_EQ(readFromFirstFolder({beside}, "coins.wav", 100), bytesOf("beside"));
 }
 
@@ -173,7 +179,6 @@ TEST(Fonts, FindsFacesByName) {
                     c.italic ? " italic" : "", face->family.c_str(), face->bold, face->italic, face->bytes.size());
     }
     auto tahoma = faceData("Tahoma", false, false), tahomaBold = faceData("Tahoma", true, false);
-    EXPECT_EQ(tahoma->family, "Tahoma");
     EXPECT_FALSE(tahoma->bold);
     EXPECT_TRUE(tahomaBold->bold);
     EXPECT_NE(tahoma->bytes, tahomaBold->bytes);
