@@ -65,26 +65,38 @@ TEST(ProgramFolder, HoldsTheRunningProgram) {
     EXPECT_TRUE(fs::exists(folder / L"windows_parts_test.exe"));
 }
 
-// The same program copied into a non-ASCII folder finds itself there.
-TEST_F(TempFolder, ProgramFolderWithNonAsciiName) {
-    wchar_t self[MAX_PATH];
-    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-    fs::path copy = dir / L"t\u00e9st.exe", out = dir / L"folder.txt";
-    fs::copy_file(self, copy);
-    std::wstring command = L"\"" + copy.wstring() + L"\" --program-folder \"" + out.wstring() + L"\"";
+// Runs this program again as `program` with a helper mode of main(), and
+// gives what it wrote: settings read once per process need a new one.
+std::string runChild(const fs::path& program, const std::wstring& mode, const std::wstring& arg = L"-") {
+    fs::path out = fs::temp_directory_path() / (L"brimvale-child-" + std::to_wstring(GetCurrentProcessId()) + L".txt");
+    std::wstring command = L"\"" + program.wstring() + L"\" " + mode + L" \"" + out.wstring() + L"\" \"" + arg + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return "(no process)";
     WaitForSingleObject(pi.hProcess, 60000);
     DWORD status = 1;
     GetExitCodeProcess(pi.hProcess, &status);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    EXPECT_EQ(status, 0u);
     std::ifstream in(out, std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(got, narrow(dir.wstring()));
+    in.close();
+    fs::remove(out);
+    return status == 0 ? got : "(status " + std::to_string(status) + ")";
+}
+
+fs::path self() {
+    wchar_t name[MAX_PATH];
+    return GetModuleFileNameW(nullptr, name, MAX_PATH) ? fs::path(name) : fs::path();
+}
+
+// The same program copied into a non-ASCII folder finds itself there.
+TEST_F(TempFolder, ProgramFolderWithNonAsciiName) {
+    fs::path copy = dir / L"t\u00e9st.exe";
+    fs::copy_file(self(), copy);
+    EXPECT_EQ(runChild(copy, L"--program-folder"), narrow(dir.wstring()));
 }
 
 TEST_F(TempFolder, ReadsOnlyRegularFilesWithinTheLimit) {
@@ -179,10 +191,89 @@ TEST(Fonts, FindsFacesByName) {
                     c.italic ? " italic" : "", face->family.c_str(), face->bold, face->italic, face->bytes.size());
     }
     auto tahoma = faceData("Tahoma", false, false), tahomaBold = faceData("Tahoma", true, false);
+    EXPECT_EQ(tahoma->family, "Tahoma");
+    EXPECT_EQ(tahomaBold->family, "Tahoma");
     EXPECT_FALSE(tahoma->bold);
     EXPECT_TRUE(tahomaBold->bold);
     EXPECT_NE(tahoma->bytes, tahomaBold->bytes);
+    // The reels' face has no bold or italic of its own: the caller must
+    // embolden and slant it.
+    auto reels = faceData("Unifont", true, true);
+    ASSERT_TRUE(reels);
+    EXPECT_EQ(reels->family, "Unifont");
+    EXPECT_FALSE(reels->bold || reels->italic);
     EXPECT_FALSE(faceData(std::string(40, 'x'), false, false));  // longer than a face name can be
+}
+
+// The system's substitutes, which it reads once, at a process's start.
+TEST(Fonts, FollowsTheSystemsSubstitutes) {
+    const wchar_t* key = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
+    const wchar_t target[] = L"Tahoma";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"Brimvale Sans", REG_SZ, target, sizeof target), ERROR_SUCCESS);
+    std::string got = runChild(self(), L"--face", L"Brimvale Sans");
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key, L"Brimvale Sans");
+    EXPECT_EQ(got, "Tahoma");
+}
+
+// A font file made of several faces: the whole file, and the face's number.
+TEST(Fonts, FaceInsideACollection) {
+    auto regular = faceData("Tahoma", false, false), bold = faceData("Tahoma", true, false);
+    ASSERT_TRUE(regular && bold && regular->index == 0 && bold->index == 0);
+    // The two faces renamed, so that the system's own Tahoma does not answer.
+    auto rename = [](std::vector<std::uint8_t> font, const char* to) {
+        const char from[] = "Tahoma";
+        for (std::size_t i = 0; i + 12 <= font.size(); ++i) {
+            bool wide = true, ascii = true;
+            for (int k = 0; k < 6; ++k) {
+                wide = wide && font[i + 2 * k] == 0 && font[i + 2 * k + 1] == std::uint8_t(from[k]);
+                ascii = ascii && font[i + k] == std::uint8_t(from[k]);
+            }
+            for (int k = 0; k < 6; ++k) {
+                if (wide) font[i + 2 * k + 1] = std::uint8_t(to[k]);
+                else if (ascii) font[i + k] = std::uint8_t(to[k]);
+            }
+        }
+        return font;
+    };
+    std::vector<std::vector<std::uint8_t>> faces{rename(regular->bytes, "Bvtcoa"), rename(bold->bytes, "Bvtcob")};
+    auto be16 = [](const std::vector<std::uint8_t>& b, std::size_t at) { return std::uint32_t(b[at] << 8 | b[at + 1]); };
+    auto be32 = [&](const std::vector<std::uint8_t>& b, std::size_t at) { return be16(b, at) << 16 | be16(b, at + 2); };
+    auto put32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + k] = std::uint8_t(v >> (24 - 8 * k));
+    };
+    // 'ttcf' 1.0: a header, each face's table directory, then all the tables.
+    std::vector<std::uint8_t> ttc(12 + 4 * faces.size());
+    std::memcpy(ttc.data(), "ttcf\0\1\0\0", 8);
+    put32(ttc, 8, std::uint32_t(faces.size()));
+    std::vector<std::size_t> directories;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        put32(ttc, 12 + 4 * f, std::uint32_t(ttc.size()));
+        directories.push_back(ttc.size());
+        std::size_t size = 12 + 16 * be16(faces[f], 4);
+        ttc.insert(ttc.end(), faces[f].begin(), faces[f].begin() + size);
+    }
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        for (std::uint32_t t = 0; t < be16(faces[f], 4); ++t) {
+            std::size_t entry = 12 + 16 * t;
+            std::uint32_t at = be32(faces[f], entry + 8), length = be32(faces[f], entry + 12);
+            ttc.resize((ttc.size() + 3) & ~std::size_t(3));
+            put32(ttc, directories[f] + entry + 8, std::uint32_t(ttc.size()));
+            ttc.insert(ttc.end(), faces[f].begin() + at, faces[f].begin() + at + length);
+        }
+    }
+    DWORD added = 0;
+    HANDLE resource = AddFontMemResourceEx(ttc.data(), DWORD(ttc.size()), nullptr, &added);
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(added, 2u);
+    for (int i : {0, 1}) {
+        auto face = faceData(i ? "Bvtcob" : "Bvtcoa", i == 1, false);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->family, i ? "Bvtcob" : "Bvtcoa");
+        EXPECT_EQ(face->index, i);
+        EXPECT_EQ(face->bold, i == 1);
+        EXPECT_EQ(face->bytes, ttc);
+    }
+    RemoveFontMemResourceEx(resource);
 }
 
 TEST(Dpi, RoundsToWholeScales) {
@@ -194,7 +285,20 @@ TEST(Dpi, RoundsToWholeScales) {
     for (const Case& c : cases) EXPECT_EQ(scaleForDpi(c.dpi), c.scale) << c.dpi;
 }
 
-TEST(Dpi, PrimaryMonitorAtWinesDefault) { EXPECT_EQ(windowScale(nullptr), 1); }
+// A window's scale at the system's density, in a program that says it
+// scales itself (as the game's manifest does).
+TEST(Dpi, WindowAtTheSystemsDensity) {
+    EXPECT_EQ(runChild(self(), L"--window-scale"), "1");
+    const wchar_t* key = L"Control Panel\\Desktop";
+    DWORD dpi = 192;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels", REG_DWORD, &dpi, sizeof dpi), ERROR_SUCCESS);
+    RegSetKeyValueW(HKEY_CURRENT_CONFIG, L"Software\\Fonts", L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
+    std::string got = runChild(self(), L"--window-scale");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels");
+    dpi = 96;
+    RegSetKeyValueW(HKEY_CURRENT_CONFIG, L"Software\\Fonts", L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
+    EXPECT_EQ(got, "2");
+}
 
 // The default alert is whatever file the user's scheme names, read safely.
 class Alert : public TempFolder {
@@ -237,12 +341,29 @@ TEST_F(Alert, ReadsTheSchemesFile) {
 }
 
 int main(int argc, char** argv) {
-    // The helper mode of ProgramFolderWithNonAsciiName.
+    // The helper modes of runChild: MODE OUTPUT ARGUMENT.
     int wargc = 0;
     wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
-    if (wargc == 3 && std::wcscmp(wargv[1], L"--program-folder") == 0) {
+    if (wargc == 4) {
         std::ofstream out(fs::path(wargv[2]), std::ios::binary);
-        out << narrow(programFolder().wstring()).value_or("?");
+        std::wstring mode = wargv[1];
+        if (mode == L"--program-folder") {
+            out << narrow(programFolder().wstring()).value_or("?");
+        } else if (mode == L"--face") {
+            auto face = faceData(narrow(wargv[3]).value_or(""), false, false);
+            out << (face ? face->family : "(none)");
+        } else if (mode == L"--window-scale") {
+            using Aware = BOOL(WINAPI*)(HANDLE);
+            auto aware = reinterpret_cast<Aware>(
+                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+            if (!aware || !aware(reinterpret_cast<HANDLE>(-4) /* per monitor v2 */)) SetProcessDPIAware();
+            HWND window = CreateWindowExW(0, L"STATIC", L"scale", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                          nullptr);
+            out << windowScale(window);
+            DestroyWindow(window);
+        } else {
+            return 2;
+        }
         return out ? 0 : 1;
     }
     ::testing::InitGoogleTest(&argc, argv);

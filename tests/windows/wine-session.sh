@@ -4,7 +4,7 @@
 #   wine-session.sh stop DIR    waits for Wine to end, stops Xvfb
 #   wine-session.sh run DIR PROGRAM ARGS...   runs a Windows program in it
 set -euo pipefail
-action=$1 dir=$2
+action=$1 dir=$(realpath -m "$2")  # Wine wants an absolute prefix
 shift 2
 export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
@@ -23,6 +23,10 @@ start)
     export DISPLAY=$(cat "$dir/display")
     wineboot -i >"$dir/wineboot.log" 2>&1
     wineserver -w
+    # This Wine does not see its own faces (Tahoma, Marlett, ...) where it
+    # installed them; a Windows system has them in its Fonts folder.
+    fonts=$WINEPREFIX/drive_c/windows/Fonts
+    for f in /usr/share/wine/fonts/*.ttf; do [ -e "$fonts/${f##*/}" ] || cp "$f" "$fonts/"; done
     ;;
 stop)
     wineserver -w 2>/dev/null || true

@@ -13,6 +13,7 @@ namespace {
 
 // Table tag as GetFontData wants it: the four letters in file order.
 constexpr DWORD kCollection = 0x66637474;  // 'ttcf'
+constexpr DWORD kOs2 = 0x322f534f;         // 'OS/2'
 
 std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -79,18 +80,31 @@ std::optional<FaceData> faceData(std::string_view familyUtf8, bool bold, bool it
         result = std::move(face);
     }
     if (result) {
-        wchar_t name[LF_FACESIZE] = {};
-        if (GetTextFaceW(dc, LF_FACESIZE, name) > 0)
-            result->family = narrow(std::wstring_view(name, wcsnlen(name, LF_FACESIZE))).value_or("");
-        // The face's own style, not the one GDI would synthesise.
+        // The style the file holds, not the one GDI would synthesise (which
+        // its metrics report): the OS/2 table's selection flags.
+        if (auto selection = tableData(dc, kOs2, 62, 2)) {
+            result->italic = (*selection)[1] & 1;
+            result->bold = (*selection)[1] & (1 << 5);
+        }
+        // The face's own name, not the name asked for, which GDI gives back
+        // for a substitute.
         UINT size = GetOutlineTextMetricsW(dc, 0, nullptr);
         if (size >= sizeof(OUTLINETEXTMETRICW)) {
             std::vector<std::uint8_t> buffer(size);
             auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
             if (GetOutlineTextMetricsW(dc, size, metrics) == size) {
-                result->italic = metrics->otmfsSelection & 1;
-                result->bold = metrics->otmfsSelection & (1 << 5);
+                auto at = reinterpret_cast<std::uintptr_t>(metrics->otmpFamilyName);
+                if (at >= sizeof(OUTLINETEXTMETRICW) && at < size) {
+                    const auto* name = reinterpret_cast<const wchar_t*>(buffer.data() + at);
+                    std::size_t room = (size - at) / sizeof(wchar_t);
+                    result->family = narrow(std::wstring_view(name, wcsnlen(name, room))).value_or("");
+                }
             }
+        }
+        if (result->family.empty()) {
+            wchar_t name[LF_FACESIZE] = {};
+            if (GetTextFaceW(dc, LF_FACESIZE, name) > 0)
+                result->family = narrow(std::wstring_view(name, wcsnlen(name, LF_FACESIZE))).value_or("");
         }
     }
     SelectObject(dc, old);

@@ -13,7 +13,7 @@ namespace ui::windows {
 struct FaceData {
     std::vector<std::uint8_t> bytes;  // a whole font file; a collection when index > 0 may matter
     int index = 0;                    // the face's number inside a collection
-    std::string family;               // the face the system chose, in UTF-8
+    std::string family;               // the family of the face the system chose, in UTF-8
     bool bold = false;                // what the file itself holds: where the
     bool italic = false;              // request asks for more, draw it emboldened or slanted
 };
