@@ -5,7 +5,10 @@
 // working folder, then beside the program, and each played to its end
 // before anything else happens; a missing one is skipped. Esc ends it with
 // status 0.
+//   smoke_window [TITLE]                  the window
+//   smoke_window --error-box TITLE TEXT   the toolkit's error box, alone
 #include "ui/windows/files.h"
+#include "ui/windows/system.h"
 
 #include <SDL.h>
 
@@ -43,6 +46,10 @@ void play(const char* bareName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--error-box") {
+        ui::windows::showErrorBox(argv[2], argv[3]);
+        return 0;
+    }
     const char* title = argc > 1 ? argv[1] : "Brimvale smoke";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "smoke_window: %s\n", SDL_GetError());

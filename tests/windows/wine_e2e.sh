@@ -126,4 +126,31 @@ done
 press Escape
 wait_exit 3000
 check "status after Esc with a sound missing" "$EXIT_STATUS" 0
+
+# --- The bare window can show the toolkit's error box: a Windows message box
+# with the title it is given, closed with Enter.
+if [ "$title" == "Brimvale smoke" ]; then
+    box_title='Brimvale  "777"'
+    (cd "$E2E_TMP/elsewhere" && exec env WINEPREFIX="$session/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        wine "$program" --error-box "$box_title" "Ein Fehler: $(printf '\xc3\x84\xe6\x97\xa5')" 2>"$E2E_TMP/game.err") &
+    GAME_PID=$!
+    WIN=
+    for _ in $(seq 300); do
+        WIN=$(xdotool search --onlyvisible --name "^${box_title}\$" 2>/dev/null | head -n 1) || true
+        [ -n "$WIN" ] && break
+        sleep 0.05
+    done
+    if [ -n "$WIN" ]; then
+        pass "error box titled '$box_title'"
+        sleep 0.5
+        screenshot "$E2E_TMP/error-box.png"
+        [ -z "$shots_out" ] || cp "$E2E_TMP/error-box.png" "$shots_out/wine-error-box.png"
+        focus_game
+        press Return
+        wait_exit 3000
+        check "status after the error box's OK" "$EXIT_STATUS" 0
+    else
+        fail "no error box titled '$box_title'"
+    fi
+fi
 finish
