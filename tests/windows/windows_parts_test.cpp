@@ -110,7 +110,7 @@ TEST_F(TempFolder, ReadsOnlyRegularFilesWithinTheLimit) {
     } cases[] = {
         {L"five.wav", 5, true, true},   {L"five.wav", 4, false, true}, {L"empty.wav", 5, true, true},
         {L"folder.wav", 5, false, true}, {L"missing.wav", 5, false, false},
-        {L"no-folder\\x.wav", 5, false, false}, {L"NUL", 5, false, true},
+        {L"no-folder\\x.wav", 5, false, false}, {L"five.wav\\x.wav", 5, false, false}, {L"NUL", 5, false, true},
     };
     for (const Case& c : cases) {
         bool present = !c.present;

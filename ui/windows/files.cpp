@@ -42,8 +42,9 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        present = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME &&
-                  error != ERROR_BAD_NETPATH;
+        // Nothing there, or a file where a folder of the path should be.
+        present = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_DIRECTORY &&
+                  error != ERROR_INVALID_NAME && error != ERROR_BAD_NETPATH && error != ERROR_BAD_NET_NAME;
         return std::nullopt;
     }
     present = true;

@@ -20,7 +20,8 @@ std::optional<std::vector<std::uint8_t>> defaultAlertSound(std::uintmax_t maxByt
 int scaleForDpi(unsigned dpi);
 
 // The scale of the monitor a window (an HWND) is on, or of the primary
-// monitor for nullptr.
+// monitor for nullptr. Windows tells a program that has not declared itself
+// DPI aware (the game's manifest does) 96 dpi everywhere.
 int windowScale(void* hwnd);
 
 // A modal error box with the application's title over `owner` (an HWND, or
