@@ -17,7 +17,9 @@ find_package(SDL2_image CONFIG REQUIRED)
 
 add_compile_options(-Wall -Wextra)
 # One .exe with nothing beside it: libstdc++, libgcc and winpthreads inside.
-add_link_options(-static)
+# The same bytes from the same source: no link time in the header, and
+# stripped by the linker (strip would write the time in again).
+add_link_options(-static -Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
 
 add_subdirectory(ui/windows)
 
