@@ -1,0 +1,64 @@
+# The Windows build, cross-built with cmake/toolchain-mingw64.cmake against
+# the libraries tools/windows builds. For now it builds the Windows parts of
+# the toolkit, their tests and a bare SDL window; BRIMVALE_WINDOWS_GAME adds
+# the game itself once the shared code builds for Windows.
+option(BRIMVALE_WINDOWS_GAME "Build brimvale.exe (the shared ui/, game/ and app/ code)" OFF)
+
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+# SDL2_image 2.6.3's config asks for libjpeg and libpng even when its own stb
+# decoder reads both, as here; nothing of theirs is linked.
+foreach(unused JPEG::JPEG PNG::PNG)
+    if(NOT TARGET ${unused})
+        add_library(${unused} INTERFACE IMPORTED)
+    endif()
+endforeach()
+find_package(SDL2_image CONFIG REQUIRED)
+
+add_compile_options(-Wall -Wextra)
+# One .exe with nothing beside it: libstdc++, libgcc and winpthreads inside.
+# The same bytes from the same source: no link time in the header, and
+# stripped by the linker (strip would write the time in again).
+add_link_options(-static -Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
+
+add_subdirectory(ui/windows)
+
+# The icon: 16 px from the 48 px picture, the 16-colour 32 px picture as it
+# stands, and the 48 and 256 px pictures.
+set(BRIMVALE_WINDOWS_RESOURCES "${CMAKE_BINARY_DIR}/windows-resources")
+find_program(BRIMVALE_CONVERT convert REQUIRED)
+add_custom_command(
+    OUTPUT "${BRIMVALE_WINDOWS_RESOURCES}/brimvale.ico"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${BRIMVALE_WINDOWS_RESOURCES}"
+    COMMAND ${BRIMVALE_CONVERT} -define png:exclude-chunks=date,time
+            "(" "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-48.png" -filter box -resize 16x16 ")"
+            "${PROJECT_SOURCE_DIR}/assets/icon-32.png"
+            "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-48.png"
+            "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-256.png"
+            "${BRIMVALE_WINDOWS_RESOURCES}/brimvale.ico"
+    DEPENDS "${PROJECT_SOURCE_DIR}/assets/icon-32.png" "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-48.png"
+            "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-256.png"
+    VERBATIM)
+add_custom_target(brimvale_icon DEPENDS "${BRIMVALE_WINDOWS_RESOURCES}/brimvale.ico")
+
+# brimvale_windows_resources(target exe-name): the icon, the version
+# information and the manifest, linked into a program.
+function(brimvale_windows_resources target exe_name)
+    set(BRIMVALE_EXE_NAME "${exe_name}")
+    set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-resources")
+    configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/brimvale_version.h.in" "${dir}/brimvale_version.h" @ONLY)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/packaging/windows/brimvale.rc")
+    set_property(SOURCE "${PROJECT_SOURCE_DIR}/packaging/windows/brimvale.rc" TARGET_DIRECTORY ${target}
+                 APPEND PROPERTY OBJECT_DEPENDS "${BRIMVALE_WINDOWS_RESOURCES}/brimvale.ico"
+                 "${PROJECT_SOURCE_DIR}/packaging/windows/brimvale.manifest" "${dir}/brimvale_version.h")
+    target_include_directories(${target} PRIVATE
+        "$<$<COMPILE_LANGUAGE:RC>:${dir};${BRIMVALE_WINDOWS_RESOURCES};${PROJECT_SOURCE_DIR}/packaging/windows>")
+    add_dependencies(${target} brimvale_icon)
+    # A window program: no console opens with it.
+    target_link_options(${target} PRIVATE -mwindows)
+endfunction()
+
+if(BRIMVALE_TESTS)
+    enable_testing()
+    add_subdirectory(tests/windows)
+endif()

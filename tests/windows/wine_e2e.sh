@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The Windows program end to end under Wine on Xvfb, copied into a folder
+# with a non-ASCII name and run from another working folder:
+#   wine_e2e.sh [--smoke] [--shots DIR] PATH/TO/brimvale.exe
+# The window: 867 x 681, centred, with its title. Space: "coins.wav", then
+# "in.wav" 2.0, 2.5 and 3.0 s later, heard through SDL's disk audio driver.
+# Esc ends it with status 0. Without in.wav it does not hang, and a sound in
+# the working folder is taken before the one beside the program.
+# The sounds come from beside the program, else from the source's assets/.
+# --smoke: the bare window test program (its own title; it pays no wins).
+# With BRIMVALE_WINE_SESSION (tests/windows/wine-session.sh) it runs in that
+# Xvfb and Wine prefix; otherwise it makes its own.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+title='Brimvale  "777"'
+shots_out=
+while [ $# -gt 1 ]; do
+    case $1 in
+    --smoke) title="Brimvale smoke" ;;
+    --shots) shots_out=$2; shift ;;
+    *) break ;;
+    esac
+    shift
+done
+exe=$(realpath "${1:?usage: $0 [--smoke] [--shots DIR] brimvale.exe}")
+# shellcheck source=../e2e/lib.sh
+source "$here/../e2e/lib.sh" "$exe"
+TOLERANCE_MS=80  # the disk driver's 23 ms blocks, and Wine's own latency
+
+if [ -n "${BRIMVALE_WINE_SESSION:-}" ]; then
+    session=$BRIMVALE_WINE_SESSION
+else
+    session=$E2E_TMP/session
+    bash "$here/wine-session.sh" start "$session"
+    stop_session() { bash "$here/wine-session.sh" stop "$session"; }
+    at_exit stop_session
+fi
+export DISPLAY
+DISPLAY=$(cat "$session/display")
+read -r SCREEN_W SCREEN_H < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+
+# The program's folder, as a player might have unpacked it.
+folder="$E2E_TMP/Spiel \xc3\x84rger \xe6\x97\xa5\xe6\x9c\xac"
+folder=$(printf "$folder")
+mkdir -p "$folder" "$E2E_TMP/elsewhere"
+from=$(dirname "$exe")
+if [ -f "$from/coins.wav" ]; then cp "$from"/* "$folder/" 2>/dev/null || true; else
+    cp "$exe" "$folder/"
+    cp "${BRIMVALE_SOURCE_DIR:-$here/../..}"/assets/{coins,in,win}.wav "$folder/"
+fi
+program="$folder/$(basename "$exe")"
+
+# start_game: the program from the other folder, its sound in $AUDIO.
+start_game() {
+    local t0
+    rm -f "$AUDIO"
+    t0=$(now_ms)
+    (cd "$E2E_TMP/elsewhere" && exec env WINEPREFIX="$session/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:$AUDIO" wine "$program" 2>"$E2E_TMP/game.err") &
+    GAME_PID=$!
+    WIN=
+    while [ -z "$WIN" ] && [ $(($(now_ms) - t0)) -lt 30000 ]; do
+        WIN=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1) || true
+        [ -n "$WIN" ] || sleep 0.02
+    done
+    [ -n "$WIN" ] || { fail "no window named '$title' within 30 s"; finish; }
+    STARTUP_MS=$(($(now_ms) - t0))
+    echo "window $WIN mapped ${STARTUP_MS} ms after exec"
+    sleep 0.3  # its first paint
+}
+focus_game() { xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"; }
+
+# spin_sounds: Space, then the sounds until they have been quiet a while.
+spin_sounds() {
+    focus_game
+    press space
+    sleep 3.6
+    wait_quiet 400 60000 || fail "it kept sounding for a minute after the spin"
+    mapfile -t heard < <(named_sounds)
+    printf 'heard: %s\n' "${heard[@]}"
+}
+
+# --- The window, a spin, Esc.
+start_game
+info=$(xwininfo -id "$WIN")
+field() { awk -F: -v k="$1" '$1 ~ "^ *" k "$" { gsub(/^ +| +$/, "", $2); print $2 }' <<<"$info"; }
+want_x=$(((SCREEN_W - 867) / 2)); [ "$want_x" -lt 0 ] && want_x=0
+want_y=$(((SCREEN_H - 681) / 2)); [ "$want_y" -lt 0 ] && want_y=0
+check "size" "$(field Width)x$(field Height)" 867x681
+check "position on ${SCREEN_W}x${SCREEN_H}" "$(field 'Absolute upper-left X'),$(field 'Absolute upper-left Y')" "$want_x,$want_y"
+check "title" "$(xdotool getwindowname "$WIN")" "$title"
+screenshot "$E2E_TMP/start.png"
+[ -z "$shots_out" ] || { mkdir -p "$shots_out"; cp "$E2E_TMP/start.png" "$shots_out/wine-start.png"; }
+
+spin_sounds
+read -r coins_at first < <(printf '%s\n' "${heard[0]:-}")
+check "first sound" "${first:-nothing}" coins
+for i in 1 2 3; do
+    read -r at name < <(printf '%s\n' "${heard[i]:-}")
+    want=$((1500 + 500 * i))
+    if [ "${name:-}" != in ]; then fail "sound $((i + 1)) is '${name:-nothing}', want in.wav for reel $i"; continue; fi
+    err=$((at - coins_at - want))
+    if [ "${err#-}" -le "$TOLERANCE_MS" ]; then pass "reel $i stops $((at - coins_at)) ms after the coins (want $want)"
+    else fail "reel $i stops $((at - coins_at)) ms after the coins, want $want ± $TOLERANCE_MS"; fi
+done
+for line in "${heard[@]:4}"; do
+    read -r at name <<<"$line"
+    [ "$name" == win ] || fail "after the stops came '$name' at $at ms"
+done
+press Escape
+wait_exit 3000
+check "status after Esc" "$EXIT_STATUS" 0
+
+# --- Without in.wav, and with a coins.wav of the working folder's own (the
+# short win.wav under that name): the spin goes on, and Esc still works.
+rm "$folder/in.wav"
+cp "$folder/win.wav" "$E2E_TMP/elsewhere/coins.wav"
+start_game
+spin_sounds
+read -r _ first < <(printf '%s\n' "${heard[0]:-}")
+check "the working folder's coins.wav first" "${first:-nothing}" win
+for line in "${heard[@]:1}"; do
+    read -r _ name <<<"$line"
+    [ "$name" != in ] || fail "in.wav was heard, though there is none"
+done
+press Escape
+wait_exit 3000
+check "status after Esc with a sound missing" "$EXIT_STATUS" 0
+
+# --- The bare window can show the toolkit's error box: a Windows message box
+# with the title it is given, closed with Enter.
+if [ "$title" == "Brimvale smoke" ]; then
+    box_title='Brimvale  "777"'
+    (cd "$E2E_TMP/elsewhere" && exec env WINEPREFIX="$session/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        wine "$program" --error-box "$box_title" "Ein Fehler: $(printf '\xc3\x84\xe6\x97\xa5')" 2>"$E2E_TMP/game.err") &
+    GAME_PID=$!
+    WIN=
+    for _ in $(seq 300); do
+        WIN=$(xdotool search --onlyvisible --name "^${box_title}\$" 2>/dev/null | head -n 1) || true
+        [ -n "$WIN" ] && break
+        sleep 0.05
+    done
+    if [ -n "$WIN" ]; then
+        pass "error box titled '$box_title'"
+        sleep 0.5
+        screenshot "$E2E_TMP/error-box.png"
+        [ -z "$shots_out" ] || cp "$E2E_TMP/error-box.png" "$shots_out/wine-error-box.png"
+        focus_game
+        press Return
+        wait_exit 3000
+        check "status after the error box's OK" "$EXIT_STATUS" 0
+    else
+        fail "no error box titled '$box_title'"
+    fi
+fi
+finish
