@@ -98,12 +98,14 @@ TEST(IdleDevice, ClosesAfterFiveQuietSecondsAndTheNextSoundOpensItAgain) {
     g.start(kStart);
     g.runUntil(kStart + 4000);
     ASSERT_EQ(g.output.sounds.size(), 4u);
-    const Millis lastEnd = g.output.sounds.back().at + 200;
+    // The last sound ends once the device's buffer of 6 ms has played too.
+    const Millis lastEnd = g.output.sounds.back().at + 200 + 6;
     g.runUntil(lastEnd + 4900);
     EXPECT_TRUE(g.output.isOpen()) << "closed before five quiet seconds";
-    g.runUntil(lastEnd + 5100);
+    g.runUntil(lastEnd + 9000);
     EXPECT_FALSE(g.output.isOpen());
-    EXPECT_EQ(g.output.closes, 1);
+    // The loop woke for the close, as it does for a timer.
+    EXPECT_EQ(g.output.closeTimes, std::vector<Millis>{lastEnd + 5000});
     // The loop has nothing left to wake for.
     EXPECT_FALSE(g.player.nextDeadline());
 

@@ -44,6 +44,7 @@ public:
     };
     std::vector<Sound> sounds;
     int opens = 0, closes = 0;
+    std::vector<Millis> closeTimes;
 
     static std::uint64_t rate(const ui::DeviceFormat& f) {
         return static_cast<std::uint64_t>(f.frequency) * static_cast<std::uint64_t>(f.frameBytes());
@@ -62,6 +63,7 @@ public:
     void close() override {
         if (!format_) return;
         ++closes;
+        closeTimes.push_back(platform_.clock);
         format_.reset();
         pending_ = 0;
     }
