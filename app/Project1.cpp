@@ -1,9 +1,9 @@
 // Brimvale: the program's entry. It takes no arguments and reads no settings.
 #include <cstdio>
-#include <optional>
 
 #include "game/avt.h"
 #include "ui/application.h"
+#include "ui/audio_output.h"
 #include "ui/fonts.h"
 #include "ui/random.h"
 #include "ui/sdl_platform.h"
@@ -17,21 +17,19 @@ int main() {
     try {
         ui::FontCache fonts;
         ui::SdlPlatform platform(fonts);
-        ui::MixerSoundPlayer sound(ui::MixerSoundPlayer::defaultSearchDirs(BRIMVALE_DATADIR));
+        ui::SdlAudioOutput audio([&platform] { return platform.now(); });
+        ui::FileSoundPlayer sound(ui::defaultSoundDirs(BRIMVALE_DATADIR), audio);
         ui::StdRandomSource random;
         ui::Application app(platform, sound, random, fonts);
         app.setTitle("Brimvale  \"777\"");
 
-        // The form is made while SDL connects to the display, which takes
-        // about as long: fontconfig reads its configuration, the pictures
-        // are decoded, the fonts found and the texts rendered. Nothing else
-        // touches the form, the fonts or the application until it is done.
-        std::optional<avt::TForm1> Form1;
-        platform.openWhile([&] {
-            Form1.emplace(app);
-            fonts.prerender(*Form1);
-        });
-        app.run(*Form1);
+        // While SDL connects to the display, fontconfig reads its
+        // configuration: plain files into plain memory, and no SDL at all.
+        // The form, its handlers and SDL's own work stay on this thread.
+        platform.openWhile([&fonts] { fonts.readConfiguration(); });
+        avt::TForm1 Form1(app);
+        fonts.prerender(Form1);
+        app.run(Form1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brimvale: %s\n", e.what());
         return 1;

@@ -60,8 +60,14 @@ bool EventLoop::step(Form& form, std::optional<Millis> limit) {
         });
         return true;
     }
+    std::optional<Millis> soundDue = sound_ ? sound_->nextDeadline() : std::nullopt;
+    if (soundDue && *soundDue + lag <= now && (!limit || *soundDue <= *limit)) {
+        guarded([&] { sound_->deadlineReached(); });
+        return true;
+    }
     std::optional<Millis> deadline = limit;
     if (timer) deadline = deadline ? std::min(*deadline, timer->due_ + lag) : timer->due_ + lag;
+    if (soundDue) deadline = deadline ? std::min(*deadline, *soundDue + lag) : *soundDue + lag;
     if (limit && now >= *limit) return false;
     platform_.waitForInput(deadline);
     return true;

@@ -17,7 +17,7 @@ class Timer;
 
 class EventLoop {
 public:
-    explicit EventLoop(Platform& platform) : platform_(platform) {}
+    explicit EventLoop(Platform& platform, SoundPlayer* sound = nullptr) : platform_(platform), sound_(sound) {}
 
     Millis now() { return platform_.now(); }
 
@@ -41,6 +41,7 @@ private:
     template <class F> void guarded(F&& handler);
 
     Platform& platform_;
+    SoundPlayer* sound_;  // woken at its deadline, after any timer due
     std::vector<Timer*> timers_;  // in creation order, which breaks ties
 };
 

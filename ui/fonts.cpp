@@ -293,8 +293,8 @@ FontCache::FontCache(const std::string& privateFaces) : impl_(std::make_unique<I
     impl_->ttf = TTF_WasInit() || TTF_Init() == 0;
 }
 
-// Read at the first font asked for, which the game does while SDL connects
-// to the display. A configuration of our own, so that the private faces are
+// Read at the first font asked for, or beforehand while SDL connects to
+// the display. A configuration of our own, so that the private faces are
 // known to this program only; they are added file by file, which writes no
 // cache, where adding the folder would write one into the player's home.
 FcConfig* FontCache::Impl::configuration() {
@@ -308,6 +308,8 @@ FcConfig* FontCache::Impl::configuration() {
     }
     return config;
 }
+
+void FontCache::readConfiguration() { impl_->configuration(); }
 
 FontCache::~FontCache() {
     impl_->texts.clear();

@@ -46,6 +46,11 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void play(const std::string& bareName) = 0;
+
+    // When the player next needs the event thread between sounds (to close
+    // an idle device), if at all; the loop wakes for it as for a timer.
+    virtual std::optional<Millis> nextDeadline() const { return std::nullopt; }
+    virtual void deadlineReached() {}
 };
 
 // Uniform draws for the game.
