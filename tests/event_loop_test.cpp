@@ -74,24 +74,61 @@ TEST_F(Loop, ABusyThreadGetsOneTickForManyMissedPeriodsAndTheNextIsAFullPeriodLa
     EXPECT_EQ(tickTimes("fast"), (std::vector<Millis>{100, 450, 550, 650}));
 }
 
-TEST(LoopOnACoarseClock, ATickWaitsOutTheClocksLagSoItIsNeverEarly) {
-    // A clock of whole milliseconds that reads 0 may truly stand at 0.9.
-    struct CoarseClock : testing_support::VirtualPlatform {
-        Millis clockLag() const override { return 1; }
-    };
-    CoarseClock platform;
-    testing_support::RecordingSoundPlayer sound{platform};
-    testing_support::ScriptedRandom random;
-    ui::FontCache fonts;
-    ui::Application app{platform, sound, random, fonts};
-    ui::Form form{app};
+// Wakes from a wait for a deadline as a system's sleeps do: now a little
+// early, now a little late.
+ui::Time jittery(ui::Time deadline) {
+    using namespace std::chrono_literals;
+    static int n = 0;
+    return deadline + (++n % 3 == 0 ? -400us : 300us);
+}
+
+TEST_F(Loop, TicksKeepToTheirPeriodsNeverEarlyAndWithoutDrift) {
+    using namespace std::chrono_literals;
+    std::vector<ui::Time> at;
+    fast.onTimer = [&] { at.push_back(platform.now()); };
+    ui::Timer stop{form, 3000};
+    int ticksBeforeStop = -1;
+    stop.onTimer = [&] { ticksBeforeStop = static_cast<int>(at.size()); };
+    platform.wake = jittery;
+    fast.setEnabled(true);
+    stop.setEnabled(true);
+    app.loop().runUntil(form, 3100);
+    ASSERT_EQ(at.size(), 31u);
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const ui::Time due = ui::millis(100 * static_cast<Millis>(k + 1));
+        EXPECT_GE(at[k], due) << "tick " << k + 1 << " early";
+        EXPECT_LT(at[k], due + 1ms) << "tick " << k + 1 << " drifted";
+    }
+    // The reels' spin ticks and their stops come due together.
+    EXPECT_EQ(ticksBeforeStop, 30);
+}
+
+TEST(LoopAtIdealTiming, TicksThirtyTimesInThreeSeconds) {
+    testing_support::VirtualApp v;
+    ui::Form form{v.app};
     ui::Timer timer{form, 100};
     std::vector<Millis> ticks;
-    timer.onTimer = [&] { ticks.push_back(platform.clock); };
-    app.show(form);
+    timer.onTimer = [&] { ticks.push_back(v.platform.clock); };
+    v.app.show(form);
     timer.setEnabled(true);
-    app.loop().runUntil(form, 250);
-    EXPECT_EQ(ticks, (std::vector<Millis>{101, 202}));
+    v.app.loop().runUntil(form, 3000);
+    ASSERT_EQ(ticks.size(), 30u);
+    EXPECT_EQ(ticks.front(), 100);
+    EXPECT_EQ(ticks.back(), 3000);
+}
+
+TEST(LoopInTheGame, A777PaysOutIn22SecondsWithShortSounds) {
+    testing_support::Game g;
+    g.platform.wake = jittery;
+    g.fixResult("777");
+    g.pressSpace(0);
+    g.runUntil(30'000);
+    const auto stops = g.sound.timesOf("in.wav");
+    const auto steps = g.sound.timesOf("win.wav");
+    ASSERT_EQ(stops.size(), 3u);
+    ASSERT_EQ(steps.size(), 200u);
+    // 200 steps of 110 ms from the third stop, each its own tick.
+    EXPECT_EQ(steps.back() - stops.back(), 22'000);
 }
 
 TEST_F(Loop, TicksThatFallDueTogetherComeInCreationOrder) {

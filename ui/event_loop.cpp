@@ -14,7 +14,7 @@ void EventLoop::run(Form& form) {
     while (!form.closed()) step(form, std::nullopt);
 }
 
-void EventLoop::runUntil(Form& form, Millis until) {
+void EventLoop::runUntil(Form& form, Time until) {
     while (!form.closed() && step(form, until)) {
     }
 }
@@ -38,7 +38,7 @@ void EventLoop::guarded(F&& handler) {
     }
 }
 
-bool EventLoop::step(Form& form, std::optional<Millis> limit) {
+bool EventLoop::step(Form& form, std::optional<Time> limit) {
     if (auto input = platform_.pollInput()) {
         guarded([&] { form.handleInput(*input); });
         return true;
@@ -47,21 +47,22 @@ bool EventLoop::step(Form& form, std::optional<Millis> limit) {
         platform_.present(form, form.takeDirty());
         return true;
     }
-    Millis now = platform_.now();
+    const Time now = platform_.now();
     Timer* timer = nextDue();
-    // When a tick is due, on a reading of the clock that is surely not early.
-    const Millis lag = platform_.clockLag();
-    if (timer && timer->due_ + lag <= now && (!limit || timer->due_ <= *limit)) {
-        // One tick however many periods have passed; the next is a full
-        // period from now, so a tick may come late but never early.
-        timer->due_ = now + timer->interval_;
+    if (timer && timer->due_ <= now && (!limit || timer->due_ <= *limit)) {
+        // Ticks keep to the periods counted from when the timer was turned
+        // on, so a little lateness of each does not add up. Periods that
+        // passed while the thread was busy make this one tick, and a full
+        // period follows it: a tick may come late, never early.
+        const Time period = millis(timer->interval_);
+        timer->due_ = now < timer->due_ + period ? timer->due_ + period : now + period;
         guarded([&] {
             if (timer->onTimer) timer->onTimer();
         });
         return true;
     }
-    std::optional<Millis> deadline = limit;
-    if (timer) deadline = deadline ? std::min(*deadline, timer->due_ + lag) : timer->due_ + lag;
+    std::optional<Time> deadline = limit;
+    if (timer) deadline = deadline ? std::min(*deadline, timer->due_) : timer->due_;
     if (limit && now >= *limit) return false;
     platform_.waitForInput(deadline);
     return true;

@@ -220,7 +220,11 @@ void MixerSoundPlayer::playPcm(const Pcm& pcm) {
         if (g_device) SDL_PauseAudioDevice(g_device, 0);
         // Wait for the mixer's word that the sound has ended, with a margin
         // past its length in case an output device stalls.
-        SDL_SemWaitTimeout(g_finished, pcm.millis + 1000);
+        // In short slices, taking in input between them: a flood of it
+        // while the sound plays then overflows no queue.
+        const Uint64 giveUp = SDL_GetTicks64() + pcm.millis + 1000;
+        while (SDL_SemWaitTimeout(g_finished, 10) != 0 && SDL_GetTicks64() < giveUp)
+            if (whileWaiting) whileWaiting();
         mix->HaltChannel(0);
         // The buffer holding the sound's end is already mixed and still
         // goes out; after it the device only repeats silence.
