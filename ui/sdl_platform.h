@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -58,10 +59,17 @@ public:
     static void keep(std::deque<InputEvent>& pending, const InputEvent& in);
 
 private:
+    struct X11Keys;
+
     std::optional<InputEvent> translate(const SDL_Event& e);
+    // A key event from an SDL key code and the modifiers held.
+    static InputEvent keyEvent(bool down, bool repeat, int sym, bool shift, bool ctrl, bool alt);
     // SDL's filter of new events: while collectInput() pumps, it keeps them
     // here instead of in SDL's queue, which holds no more than 65,535.
     static int keepWhileCollecting(void* self, SDL_Event* e);
+    void openX11Keys();
+    void takeX11Keys();
+    bool waitX11(int ms);  // for ever if negative; true if input came
     // Puts the window back to its design size when something else changed it.
     void keepDesignSize();
     // The scale the desktop asks for where it leaves scaling to programs.
@@ -79,6 +87,7 @@ private:
     std::deque<InputEvent> pending_;
     bool collecting_ = false;
     unsigned long eventThread_ = 0;
+    std::unique_ptr<X11Keys> x11_;  // on X11: the keyboard, read apart from SDL
 };
 
 }  // namespace ui
