@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/virtual_platform.h"
+#include "ui/sdl_platform.h"
 #include "ui/timer.h"
 
 using ui::InputEvent;
@@ -179,5 +180,90 @@ TEST_F(Loop, AnErrorEscapingAHandlerIsShownUnderTheTitleAndTheLoopGoesOn) {
     EXPECT_EQ(platform.errors, (std::vector<std::string>{"Brimvale  \"777\": boom", "Brimvale  \"777\": boom"}));
     EXPECT_EQ(tickTimes("fast").size(), 2u);
 }
+
+// The SDL platform's own parts, on SDL's display-less driver.
+namespace sdl {
+
+using T = InputEvent::Type;
+
+std::string str(const InputEvent& e) {
+    switch (e.type) {
+    case T::KeyDown: return std::string("down ") + e.ch + (e.repeat ? " again" : "");
+    case T::KeyUp: return "up";
+    case T::MouseMove: return "move " + std::to_string(e.x) + "," + std::to_string(e.y);
+    case T::MouseDown: return "press " + std::to_string(e.x) + "," + std::to_string(e.y);
+    case T::CloseRequest: return "close";
+    default: return "other";
+    }
+}
+
+TEST(SdlPlatformInput, HeldKeysAndMotionFoldAndEverythingElseIsKeptInOrder) {
+    const InputEvent enter = InputEvent::keyDown(ui::Key::Return, 'e'), again = InputEvent::keyDown(ui::Key::Return, 'e', true);
+    const InputEvent space = InputEvent::keyDown(ui::Key::Space, 's'), spaceUp = InputEvent::keyUp(ui::Key::Space);
+    auto move = [](int x) { return InputEvent::mouse(T::MouseMove, x, x); };
+    struct Case {
+        const char* name;
+        std::vector<InputEvent> in;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"a held key: its press and one repeat", {enter, again, again, again}, {"down e", "down e again"}},
+        {"repeats alone: the last", {again, again}, {"down e again"}},
+        {"distinct presses all stay", {space, spaceUp, space, spaceUp}, {"down s", "up", "down s", "up"}},
+        {"another key between repeats", {again, space, again}, {"down e again", "down s", "down e again"}},
+        {"motion: the last of each run",
+         {move(1), move(2), InputEvent::mouse(T::MouseDown, 2, 2), move(3), move(4)},
+         {"move 2,2", "press 2,2", "move 4,4"}},
+    };
+    for (const Case& c : cases) {
+        std::deque<InputEvent> pending;
+        for (const InputEvent& e : c.in) ui::SdlPlatform::keep(pending, e);
+        std::vector<std::string> kept;
+        for (const InputEvent& e : pending) kept.push_back(str(e));
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
+}
+
+TEST(SdlPlatformInput, AFullQueueStillTakesWhatClosesTheGame) {
+    std::deque<InputEvent> pending(ui::SdlPlatform::kMaxPendingInput, InputEvent::keyUp(ui::Key::Space));
+    ui::SdlPlatform::keep(pending, InputEvent::keyDown(ui::Key::Space, ' '));
+    ui::SdlPlatform::keep(pending, InputEvent::keyDown(ui::Key::Escape, 27));
+    ui::SdlPlatform::keep(pending, InputEvent::of(T::CloseRequest));
+    ASSERT_EQ(pending.size(), ui::SdlPlatform::kMaxPendingInput + 2);
+    EXPECT_EQ(str(pending[pending.size() - 2]), "down \x1b");
+    EXPECT_EQ(str(pending.back()), "close");
+}
+
+TEST(SdlPlatformClock, CountsFinerThanAMillisecond) {
+    ui::FontCache fonts;
+    ui::SdlPlatform platform(fonts);
+    const ui::Time first = platform.now();
+    ui::Time next = first;
+    while (next == first) next = platform.now();
+    EXPECT_LT(next - first, std::chrono::milliseconds(1));
+}
+
+TEST(SdlPlatformWindow, ASurfaceThatCannotBeHadIsAnErrorNotABlackWindow) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ui::FontCache fonts;
+    ui::SdlPlatform platform(fonts);
+    platform.openWhile([] {});
+    testing_support::VirtualPlatform unused;
+    testing_support::RecordingSoundPlayer sound{unused};
+    testing_support::ScriptedRandom random;
+    ui::Application app{platform, sound, random, fonts};
+    ui::Form form{app};
+    ui::BitBtn button{form};
+    button.setBounds({0, 0, 40, 30});
+    platform.showForm(form, "t");
+    platform.present(form, form.takeDirty());  // a surface is there
+    // A window too wide for any surface: its pixels would not fit an int.
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 1 << 29, 30);
+    form.invalidateAll();
+    EXPECT_THROW(platform.present(form, form.takeDirty()), std::runtime_error);
+}
+
+}  // namespace sdl
 
 }  // namespace

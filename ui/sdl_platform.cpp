@@ -88,11 +88,11 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     }
     painter_.scale = std::max(1, drawable / client.w);
     SDL_GetWindowSize(window_, &width_, &height_);
-    // SDL paints an 8-bit display in one colour: better to say so.
+    // SDL cannot paint a display of 256 colours (it names no format for
+    // one) or fewer: better to say so than to show a window of one colour.
     const Uint32 format = SDL_GetWindowPixelFormat(window_);
-    if (format != SDL_PIXELFORMAT_UNKNOWN && (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15))
-        throw std::runtime_error("the display has " + std::to_string(SDL_BITSPERPIXEL(format)) +
-                                 "-bit colour; the game needs 15-bit colour or more");
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)
+        throw std::runtime_error("the display has too few colours: the game needs 15-bit colour or more");
     if (SDL_Surface* icon = form.icon.surface()) SDL_SetWindowIcon(window_, icon);
     openX11Keys();
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
