@@ -18,8 +18,10 @@ case "$CASE" in
     GAME_PID=$!
     wait_exit 10000
     check "status on an 8-bit display" "$EXIT_STATUS" 1
-    check "lines on stderr" "$(wc -l <"$E2E_TMP/game.err")" 1
-    check "what stderr says" "$(grep -c 'too few colours: the game needs 15-bit colour or more' "$E2E_TMP/game.err")" 1
+    # A sanitizer's report may follow; the game's own words are one line.
+    check "lines the game wrote on stderr" "$(grep -c '^brimvale: ' "$E2E_TMP/game.err")" 1
+    check "what it says" "$(grep -c '^brimvale: the display has too few colours: the game needs 15-bit colour or more$' \
+        "$E2E_TMP/game.err")" 1
     sed 's/^/stderr: /' "$E2E_TMP/game.err"
     ;;
 resize)
