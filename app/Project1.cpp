@@ -1,4 +1,5 @@
 // Brimvale: the program's entry. It takes no arguments and reads no settings.
+#include <chrono>
 #include <cstdio>
 
 #include "game/avt.h"
@@ -17,7 +18,8 @@ int main() {
     try {
         ui::FontCache fonts;
         ui::SdlPlatform platform(fonts);
-        ui::SdlAudioOutput audio([&platform] { return platform.now(); });
+        ui::SdlAudioOutput audio(
+            [&platform] { return std::chrono::duration_cast<std::chrono::milliseconds>(platform.now()).count(); });
         ui::FileSoundPlayer sound(ui::defaultSoundDirs(BRIMVALE_DATADIR), audio);
         ui::StdRandomSource random;
         ui::Application app(platform, sound, random, fonts);

@@ -76,9 +76,20 @@ const Pcm* FileSoundPlayer::tone() {
     return &*tone_;
 }
 
+void FileSoundPlayer::sleep(Millis span) {
+    // In short slices, taking in input between them, so that a flood of it
+    // while the sound plays overflows no queue.
+    while (span > 0) {
+        const Millis slice = std::min<Millis>(span, 10);
+        output_.sleep(slice);
+        span -= slice;
+        if (whileWaiting) whileWaiting();
+    }
+}
+
 void FileSoundPlayer::wait(Millis span) {
     attempt([&] {
-        output_.sleep(span);
+        sleep(span);
         return true;
     });
 }
@@ -116,7 +127,7 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
             return true;
         }
         const Millis step = std::clamp<Millis>(millisOf(pending), 1, 10);
-        output_.sleep(step);
+        sleep(step);
         waited += step;
         const std::uint64_t left = output_.pendingBytes();
         stalled = left < pending ? 0 : stalled + step;
@@ -128,7 +139,7 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
         }
     }
     // What the device took last is still in its buffer.
-    output_.sleep(output_.bufferMillis());
+    sleep(output_.bufferMillis());
     output_.pause();
     return true;
 }

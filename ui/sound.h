@@ -88,6 +88,7 @@ private:
     // device, lets its time pass; false when nothing of it could be played.
     bool playPcm(const Pcm& pcm);
     void wait(Millis span);
+    void sleep(Millis span);
 
     std::vector<std::filesystem::path> dirs_;
     AudioOutput& output_;
