@@ -3,7 +3,7 @@
 //   audio  the audio subsystem starts
 //   open   a device is opened (bytes: its buffer in frames)
 //   play   a sound is queued (bytes: its length, which tells the sounds apart)
-//   key    the game takes a key press from SDL
+//   key    (written by press_key) a key press reached the X server
 //   write  SDL's disk driver writes a buffer (bytes: all written so far),
 //          so that a place in the recording maps to the moment it was played.
 // With BRIMVALE_BENCH_FRAMES, devices are opened with that many frames a
@@ -42,11 +42,6 @@ F next(const char* name) {
 FILE* g_recording = nullptr;
 long g_written = 0;
 
-int keyed(int got, const SDL_Event* e) {
-    if (got && e && e->type == SDL_KEYDOWN && !e->key.repeat) note("key", e->key.keysym.sym);
-    return got;
-}
-
 }  // namespace
 
 extern "C" {
@@ -72,19 +67,6 @@ int SDL_QueueAudio(SDL_AudioDeviceID dev, const void* data, Uint32 len) {
     static auto real = next<int (*)(SDL_AudioDeviceID, const void*, Uint32)>("SDL_QueueAudio");
     note("play", static_cast<long>(len));
     return real(dev, data, len);
-}
-
-int SDL_PollEvent(SDL_Event* e) {
-    static auto real = next<int (*)(SDL_Event*)>("SDL_PollEvent");
-    return keyed(real(e), e);
-}
-int SDL_WaitEvent(SDL_Event* e) {
-    static auto real = next<int (*)(SDL_Event*)>("SDL_WaitEvent");
-    return keyed(real(e), e);
-}
-int SDL_WaitEventTimeout(SDL_Event* e, int timeout) {
-    static auto real = next<int (*)(SDL_Event*, int)>("SDL_WaitEventTimeout");
-    return keyed(real(e, timeout), e);
 }
 
 // SDL's disk driver writes through the C library's stdio.
