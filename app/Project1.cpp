@@ -4,10 +4,11 @@
 
 #include "game/avt.h"
 #include "ui/application.h"
-#include "ui/fonts.h"
+#include "ui/sdl/fonts.h"
+#include "ui/sdl/picture.h"
 #include "ui/random.h"
-#include "ui/sdl_platform.h"
-#include "ui/sound.h"
+#include "ui/sdl/sdl_platform.h"
+#include "ui/sdl/sound.h"
 
 #ifndef BRIMVALE_DATADIR
 #define BRIMVALE_DATADIR ""
@@ -30,6 +31,7 @@ int main() {
         platform.openWhile([&] {
             Form1.emplace(app);
             fonts.prerender(*Form1);
+            ui::decodePictures(*Form1);
         });
         app.run(*Form1);
     } catch (const std::exception& e) {

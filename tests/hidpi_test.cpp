@@ -6,7 +6,7 @@
 
 #include "support/pixels.h"
 #include "support/virtual_platform.h"
-#include "ui/sdl_platform.h"
+#include "ui/sdl/sdl_platform.h"
 
 using namespace testing_support;
 using ui::Color;
@@ -129,14 +129,14 @@ struct FlatForm : ::testing::Test, VirtualApp {
         Surface pic = makeSurface(30, 20);
         fillRect(pic.get(), {0, 0, 30, 20}, kPicture);
         image.setBounds({5, 7, 30, 20});
-        image.setPicture(ui::Picture::decode(bmpBytes(pic.get())));
+        image.setPicture(ui::Picture::fromBytes(bmpBytes(pic.get())));
         // Left half enabled, right half disabled, each with keyed corners.
         Surface pair = makeSurface(80, 40);
         fillRect(pair.get(), {0, 0, 40, 40}, kEnabled);
         fillRect(pair.get(), {40, 0, 40, 40}, kDisabled);
         for (int x0 : {0, 40}) fillRect(pair.get(), {x0, 36, 4, 4}, kKey);
         button.setBounds({50, 40, 40, 40});
-        button.setGlyph(ui::Picture::decode(bmpBytes(pair.get())));
+        button.setGlyph(ui::Picture::fromBytes(bmpBytes(pair.get())));
         app.show(form);
         form.handleInput(ui::InputEvent::of(ui::InputEvent::Type::FocusLost));  // no focus rectangle
         painter.scale = 2;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <random>
 
-#include "ui/sound.h"
+#include "ui/sdl/sound.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;

@@ -15,8 +15,8 @@
 
 #include "game/avt.h"
 #include "ui/application.h"
-#include "ui/fonts.h"
-#include "ui/painter.h"
+#include "ui/sdl/fonts.h"
+#include "ui/sdl/painter.h"
 #include "ui/platform.h"
 
 namespace testing_support {

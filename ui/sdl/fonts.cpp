@@ -1,4 +1,4 @@
-#include "fonts.h"
+#include "ui/sdl/fonts.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -1,4 +1,4 @@
-#include "sdl_platform.h"
+#include "ui/sdl/sdl_platform.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "form.h"
+#include "ui/form.h"
+#include "ui/sdl/picture.h"
 
 namespace ui {
 
@@ -93,7 +94,7 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
         }
     }
     painter_.scale = std::max(1, drawable / client.w);
-    if (SDL_Surface* icon = form.icon.surface()) SDL_SetWindowIcon(window_, icon);
+    if (SDL_Surface* icon = surfaceOf(form.icon)) SDL_SetWindowIcon(window_, icon);
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "fonts.h"
-#include "painter.h"
-#include "platform.h"
+#include "ui/platform.h"
+#include "ui/sdl/fonts.h"
+#include "ui/sdl/painter.h"
 
 struct SDL_Window;
 union SDL_Event;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "ui/platform.h"
 
 struct Mix_Chunk;
 

@@ -1,4 +1,4 @@
-#include "sound.h"
+#include "ui/sdl/sound.h"
 
 #include <SDL.h>
 #include <fcntl.h>
