@@ -6,6 +6,7 @@
 
 #include "support/pixels.h"
 #include "support/virtual_platform.h"
+#include "ui/linux/x11.h"
 #include "ui/sdl/sdl_platform.h"
 
 using namespace testing_support;
@@ -39,7 +40,7 @@ TEST(DesktopScale, FromXftDpiRoundedAndBounded) {
         {"Xft.dpi\t192", 1},       // no colon: not a resource line
     };
     for (const XftCase& c : cases)
-        EXPECT_EQ(ui::SdlPlatform::scaleForXftDpi(c.resources), c.scale) << '"' << c.resources << '"';
+        EXPECT_EQ(ui::os::scaleForXftDpi(c.resources), c.scale) << '"' << c.resources << '"';
 }
 
 // Averages each 2 x 2 block of `big` over `r` (in design pixels) and gives

@@ -17,18 +17,20 @@ using ui::Rect;
 
 namespace {
 
+const std::string kWineFonts = ui::os::FaceFinder::defaultFolder().string();
+
 struct Faces {
     const char* name;
-    const char* privateFaces;
+    std::string privateFaces;
     bool fonts;  // false: fontconfig's only font folder is empty
     bool designMetrics;  // the caption's face sets "balance" at the design's 44 px
     int missing;  // design fonts without a face, each told of on stderr
 };
 
 const Faces kFaces[] = {
-    {"Installed", ui::FontCache::kWineFonts, true, true, 0},
+    {"Installed", kWineFonts, true, true, 0},
     {"WithoutFontsWine", "/nonexistent", true, false, 0},
-    {"OnlyFontsWine", ui::FontCache::kWineFonts, false, true, 1},  // no fixed-pitch face for the reels
+    {"OnlyFontsWine", kWineFonts, false, true, 1},  // no fixed-pitch face for the reels
     {"NoFontAtAll", "/nonexistent", false, false, 2},
 };
 

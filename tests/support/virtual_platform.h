@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,7 +129,7 @@ public:
 // An application in virtual time, for any form a test builds.
 struct VirtualApp {
     // `faces`: the folder of private faces the font cache takes.
-    explicit VirtualApp(const std::string& faces = ui::FontCache::kWineFonts) : fonts(faces) {}
+    explicit VirtualApp(const std::filesystem::path& faces = ui::os::FaceFinder::defaultFolder()) : fonts(faces) {}
     VirtualPlatform platform;
     RecordingSoundPlayer sound{platform};
     ScriptedRandom random;
@@ -140,7 +141,7 @@ struct VirtualApp {
 struct Game : VirtualApp {
     std::unique_ptr<avt::TForm1> form;
 
-    explicit Game(const std::string& faces = ui::FontCache::kWineFonts) : VirtualApp(faces) {
+    explicit Game(const std::filesystem::path& faces = ui::os::FaceFinder::defaultFolder()) : VirtualApp(faces) {
         // The machine state belongs to the unit and outlives a form; begin
         // each test as a fresh program would.
         avt::Reel1Value = avt::Reel2Value = avt::Reel3Value = 0;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ui/form.h"
+#include "ui/sdl/os.h"
 #include "ui/sdl/picture.h"
 
 namespace ui {
@@ -24,7 +25,7 @@ SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     // Without a display SDL would fall back to drawing off screen, and the
     // game would run unseen: only drivers that show a window, unless SDL is
     // told to use another.
-    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
+    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, os::videoDrivers());
 }
 
 void SdlPlatform::openWhile(const std::function<void()>& work) {
@@ -54,7 +55,7 @@ void SdlPlatform::openWhile(const std::function<void()>& work) {
 
 SdlPlatform::~SdlPlatform() {
     if (window_) {
-        ignoreXErrorsFromNowOn();
+        os::windowClosing(window_);
         SDL_DestroyWindow(window_);
     }
     SDL_Quit();
@@ -85,7 +86,7 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     int drawable = client.w, drawableH = client.h;
     SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
     if (drawable <= client.w) {
-        scale_ = desktopScale();
+        scale_ = os::desktopScale(window_);
         if (scale_ > 1) {
             at = centredOn({display.x, display.y, display.w, display.h}, client.w * scale_, client.h * scale_);
             SDL_SetWindowSize(window_, at.w, at.h);
@@ -120,7 +121,7 @@ void SdlPlatform::present(Form& form, const Rect& area) {
 }
 
 void SdlPlatform::showError(const std::string& title, const std::string& message) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_);
+    os::showErrorBox(window_, title, message);
 }
 
 std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) const {
@@ -208,70 +209,6 @@ void SdlPlatform::waitForInput(std::optional<Millis> deadline) {
     }
     if (got)
         if (auto in = translate(e)) pending_.push_back(*in);
-}
-
-}  // namespace ui
-
-// Last, since Xlib's header makes names such as None and Expose macros.
-#include <SDL_syswm.h>
-
-#include <charconv>
-#include <cmath>
-
-namespace ui {
-
-int SdlPlatform::scaleForXftDpi(std::string_view resources) {
-    // One "name:\tvalue" a line, as xrdb leaves it on the root window.
-    while (!resources.empty()) {
-        std::string_view line = resources.substr(0, resources.find('\n'));
-        resources.remove_prefix(std::min(resources.size(), line.size() + 1));
-        std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        std::string_view name = line.substr(0, colon), value = line.substr(colon + 1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-        if (name != "Xft.dpi") continue;
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        double dpi = 0;
-        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
-        if (error != std::errc() || !std::isfinite(dpi)) return 1;
-        // Past 4 no desktop screen goes, and the window would not fit.
-        return static_cast<int>(std::lround(std::clamp(dpi / 96.0, 1.0, 4.0)));
-    }
-    return 1;
-}
-
-int SdlPlatform::desktopScale() const {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
-    // SDL has libX11 loaded already; this only finds the one function in it.
-    void* x11 = SDL_LoadObject("libX11.so.6");
-    if (!x11) return 1;
-    int scale = 1;
-    // The RESOURCE_MANAGER property of the root window, as read when SDL
-    // connected to the display.
-    using ResourceString = char* (*)(Display*);
-    if (auto resources = reinterpret_cast<ResourceString>(SDL_LoadFunction(x11, "XResourceManagerString")))
-        if (const char* db = resources(info.info.x11.display)) scale = scaleForXftDpi(db);
-    SDL_UnloadObject(x11);
-    return scale;
-}
-
-// Destroying its window, SDL still sends a request or two about it (the
-// release of an input grab) that the server answers with BadWindow, and
-// Xlib's default handler ends the program with status 1 for it: a close
-// that went well would look like a failure. At the end nothing such an
-// error says can matter.
-void SdlPlatform::ignoreXErrorsFromNowOn() const {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    void* x11 = SDL_LoadObject("libX11.so.6");
-    if (!x11) return;
-    using Handler = int (*)(Display*, XErrorEvent*);
-    if (auto setHandler = reinterpret_cast<Handler (*)(Handler)>(SDL_LoadFunction(x11, "XSetErrorHandler")))
-        setHandler([](Display*, XErrorEvent*) { return 0; });
-    SDL_UnloadObject(x11);  // SDL keeps the library loaded
 }
 
 }  // namespace ui

@@ -6,7 +6,6 @@
 #include <deque>
 #include <functional>
 #include <stdexcept>
-#include <string_view>
 
 #include "ui/platform.h"
 #include "ui/sdl/fonts.h"
@@ -41,15 +40,8 @@ public:
     // by its full size, but never above or left of its edge.
     static Rect centredOn(const Rect& display, int width, int height);
 
-    // The desktop's scale from its X resources: Xft.dpi over the 96 of
-    // scale 1, rounded, from 1 to 4; 1 when it is not set.
-    static int scaleForXftDpi(std::string_view resources);
-
 private:
     std::optional<InputEvent> translate(const SDL_Event& e) const;
-    // The scale the desktop asks for where it leaves scaling to programs.
-    int desktopScale() const;
-    void ignoreXErrorsFromNowOn() const;
     // A window coordinate as a design one.
     int unscaled(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
 

@@ -1,5 +1,7 @@
 #include "ui/sdl/sound.h"
 
+#include "ui/sdl/os.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
@@ -122,9 +124,7 @@ MixerSoundPlayer::~MixerSoundPlayer() {
 
 std::vector<fs::path> MixerSoundPlayer::defaultSearchDirs(const fs::path& dataDir) {
     std::vector<fs::path> dirs{"."};
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) dirs.push_back(exe.parent_path());
+    if (fs::path program = os::programFolder(); !program.empty()) dirs.push_back(program);
     if (!dataDir.empty()) dirs.push_back(dataDir);
     return dirs;
 }
@@ -178,7 +178,7 @@ std::optional<Pcm> MixerSoundPlayer::load(const std::string& bareName) {
 
 const Pcm& MixerSoundPlayer::alert() {
     if (!alert_) {
-        if (auto file = findThemeSound("bell")) {
+        if (auto file = os::alertSoundFile()) {
             // The theme's own file is trusted; the mixer decodes its Ogg Vorbis.
             if (Mix_Chunk* chunk = mixer()->LoadWAV_RW(SDL_RWFromFile(file->c_str(), "rb"), 1)) {
                 Pcm pcm;

@@ -34,11 +34,6 @@ struct Pcm {
     std::uint32_t millis = 0;
 };
 
-// The whole of a regular file of at most `maxBytes`, or nothing. The file is
-// opened without blocking, so a FIFO or a device cannot hold the game up.
-std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path,
-                                                         std::uintmax_t maxBytes);
-
 // Decodes a RIFF WAVE file and converts it to the device's format; nothing
 // for bytes that are not a playable wave of at most kMaxSoundMillis, whole.
 std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device);
@@ -48,10 +43,7 @@ std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFo
 std::optional<Pcm> loadSound(const std::vector<std::filesystem::path>& dirs, const std::string& bareName,
                              const DeviceFormat& device);
 
-// The desktop's alert sound of the freedesktop sound theme, if one is installed.
-std::optional<std::filesystem::path> findThemeSound(const std::string& name);
-
-// A short tone in the device's format, for a desktop without a sound theme.
+// A short tone in the device's format, for a system without an alert sound.
 Pcm builtInAlert(const DeviceFormat& device);
 
 class MixerSoundPlayer : public SoundPlayer {

@@ -1,46 +1,18 @@
 #include "ui/sdl/sound.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+
+#include "ui/sdl/os.h"
 
 namespace ui {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Reads as readRegularFile does; `present` tells whether anything of that
-// name was there at all, even what could not be read.
-std::optional<std::vector<std::uint8_t>> readEntry(const fs::path& path, std::uintmax_t maxBytes, bool& present) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    present = fd >= 0 || (errno != ENOENT && errno != ENOTDIR);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> result;
-    struct stat st {};
-    // Checked on the opened descriptor, so a swap after the check cannot fool it.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= maxBytes) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);  // a file that shrank while read is taken as it stands
-        result = std::move(bytes);
-    }
-    ::close(fd);
-    return result;
-}
 
 std::uint32_t le32(const std::uint8_t* p) {
     return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -65,11 +37,6 @@ bool chunksFit(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
-
-std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path, std::uintmax_t maxBytes) {
-    bool present = false;
-    return readEntry(path, maxBytes, present);
-}
 
 std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device) {
     if (bytes.empty() || bytes.size() > kMaxSoundFileBytes || !chunksFit(bytes)) return std::nullopt;
@@ -113,45 +80,16 @@ std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFo
 
 std::optional<Pcm> loadSound(const std::vector<fs::path>& dirs, const std::string& bareName,
                              const DeviceFormat& device) {
-    if (bareName.empty() || bareName.find('/') != std::string::npos || bareName == "." || bareName == "..")
-        return std::nullopt;
+    const fs::path name = os::bareName(bareName);
+    if (name.empty()) return std::nullopt;
     for (const fs::path& dir : dirs) {
+        if (dir.empty()) continue;
         bool present = false;
-        auto bytes = readEntry(dir / bareName, kMaxSoundFileBytes, present);
+        auto bytes = os::readRegularFile(dir / name, kMaxSoundFileBytes, present);
         // Something of that name that cannot be played is not looked for
         // further: the player hears that it is wrong.
         if (bytes) return decodeWav(*bytes, device);
         if (present) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::optional<fs::path> findThemeSound(const std::string& name) {
-    // The freedesktop sound theme's search path: the user's data folder,
-    // then the system's data folders.
-    std::vector<fs::path> bases;
-    const char* home = std::getenv("HOME");
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome) bases.emplace_back(dataHome);
-    else if (home && *home) bases.push_back(fs::path(home) / ".local/share");
-    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        if (end > start) bases.emplace_back(dirs.substr(start, end - start));
-        start = end + 1;
-    }
-    for (const fs::path& base : bases) {
-        for (const char* profile : {"stereo", ""}) {
-            fs::path dir = base / "sounds" / "freedesktop" / profile;
-            std::error_code ec;
-            if (fs::exists(dir / (name + ".disabled"), ec)) return std::nullopt;
-            for (const char* ext : {".oga", ".ogg", ".wav"}) {
-                fs::path file = dir / (name + ext);
-                if (fs::is_regular_file(file, ec)) return file;
-            }
-        }
     }
     return std::nullopt;
 }
