@@ -1,12 +1,14 @@
 // Brimvale: the program's entry. It takes no arguments and reads no settings.
+#include <SDL_main.h>  // on Windows, SDL's WinMain calls main()
+
 #include <cstdio>
 #include <optional>
 
 #include "game/avt.h"
 #include "ui/application.h"
+#include "ui/random.h"
 #include "ui/sdl/fonts.h"
 #include "ui/sdl/picture.h"
-#include "ui/random.h"
 #include "ui/sdl/sdl_platform.h"
 #include "ui/sdl/sound.h"
 
@@ -14,7 +16,7 @@
 #define BRIMVALE_DATADIR ""
 #endif
 
-int main() {
+int main(int, char**) {
     try {
         ui::FontCache fonts;
         ui::SdlPlatform platform(fonts);

@@ -1,0 +1,96 @@
+// The Windows part of the backend (ui/sdl/os.h), on the plain Win32 parts
+// beside it.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include "ui/sdl/os.h"
+#include "ui/windows/files.h"
+#include "ui/windows/fonts.h"
+#include "ui/windows/system.h"
+#include "ui/windows/text.h"
+
+namespace ui::os {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Windows' Terminal is a raster font with no size near the reels' 333 px.
+// A blocky face ships beside the program in its place (its licence, the
+// OFL, is in the zip); without it the reels take the built-in digits.
+constexpr const wchar_t* kReelFaceFile = L"DotGothic16-Regular.ttf";
+// DotGothic16 stands taller and wider for its size than Terminal: at the
+// design's height its widest digit, a bold italic "2", would be 231 px in a
+// 197 px reel window, and its foot below the window. Three quarters leave
+// the "2" 174 px wide and every foot 24 px above the window's bottom.
+constexpr double kReelFaceSize = 0.75;
+
+void* windowHandle(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS) return nullptr;
+    return info.info.win.window;
+}
+
+}  // namespace
+
+fs::path programFolder() { return windows::programFolder(); }
+
+fs::path bareName(std::string_view utf8) {
+    if (utf8.empty() || utf8 == "." || utf8 == ".." || utf8.find_first_of("/\\:") != std::string_view::npos)
+        return {};
+    return windows::pathFromUtf8(utf8);
+}
+
+std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path, std::uintmax_t maxBytes, bool& present) {
+    return windows::readRegularFile(path, maxBytes, present);
+}
+
+std::optional<fs::path> alertSoundFile() { return windows::defaultAlertPath(); }
+
+struct FaceFinder::Impl {
+    fs::path privateFaces;
+};
+
+FaceFinder::FaceFinder(fs::path privateFaces) : impl_(std::make_unique<Impl>()) {
+    impl_->privateFaces = std::move(privateFaces);
+}
+
+FaceFinder::~FaceFinder() = default;
+
+fs::path FaceFinder::defaultFolder() { return programFolder(); }
+
+std::optional<Face> FaceFinder::find(const Font& f) {
+    Face face;
+    if (f.name == "Terminal") {
+        if (impl_->privateFaces.empty()) return std::nullopt;
+        face.file = impl_->privateFaces / kReelFaceFile;
+        std::error_code ec;
+        if (!fs::is_regular_file(face.file, ec)) return std::nullopt;
+        face.size = kReelFaceSize;
+        return face;
+    }
+    // GDI's own choice for the name, which follows the system's substitutes.
+    auto data = windows::faceData(f.name, f.bold, f.italic);
+    if (!data) return std::nullopt;
+    face.bytes = std::move(data->bytes);
+    face.index = data->index;
+    return face;
+}
+
+std::string FaceFinder::lookedFor(const std::string& name) const {
+    if (name == "Terminal") return "DotGothic16-Regular.ttf beside the program";
+    return "any outline face the system gives for that name";
+}
+
+const char* videoDrivers() { return "windows"; }
+
+int desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
+
+void windowClosing(SDL_Window*) {}
+
+void showErrorBox(SDL_Window* window, const std::string& title, const std::string& message) {
+    windows::showErrorBox(title, message, windowHandle(window));
+}
+
+}  // namespace ui::os
