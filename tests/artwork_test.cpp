@@ -126,6 +126,9 @@ ui::Picture freshFace() {
 // shows as a block of pixels far from the fresh render. The JPEG's own loss
 // stays well below that.
 TEST(Artwork, TheShippedFaceIsTheRenderOfItsSource) {
+#ifdef _WIN32
+    GTEST_SKIP() << "rendered with rsvg-convert, on Linux";
+#endif
     ui::Picture shippedPicture = ui::Picture::fromBytes(avt::FacePicture());
     ui::Picture freshPicture = freshFace();
     SDL_Surface* shipped = ui::surfaceOf(shippedPicture);

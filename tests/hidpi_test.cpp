@@ -6,8 +6,10 @@
 
 #include "support/pixels.h"
 #include "support/virtual_platform.h"
-#include "ui/linux/x11.h"
 #include "ui/sdl/sdl_platform.h"
+#ifndef _WIN32
+#include "ui/linux/x11.h"
+#endif
 
 using namespace testing_support;
 using ui::Color;
@@ -15,6 +17,7 @@ using ui::Rect;
 
 namespace {
 
+#ifndef _WIN32
 struct XftCase {
     const char* resources;
     int scale;
@@ -42,6 +45,7 @@ TEST(DesktopScale, FromXftDpiRoundedAndBounded) {
     for (const XftCase& c : cases)
         EXPECT_EQ(ui::os::scaleForXftDpi(c.resources), c.scale) << '"' << c.resources << '"';
 }
+#endif
 
 // Averages each 2 x 2 block of `big` over `r` (in design pixels) and gives
 // the mean difference per channel from `small`.

@@ -15,6 +15,11 @@ namespace ui {
 
 namespace {
 
+std::string utf8(const std::filesystem::path& p) {
+    std::u8string s = p.u8string();
+    return {s.begin(), s.end()};
+}
+
 // The built-in face: digits and the minus sign, 5 x 7 blocks, for a machine
 // without fonts. A block is a tenth of the character height; the glyphs
 // stand on rows 2 to 8 of the ten.
@@ -170,7 +175,8 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
             SDL_RWops* rw = SDL_RWFromConstMem(from.bytes.data(), static_cast<int>(from.bytes.size()));
             face.font.reset(rw ? TTF_OpenFontIndexRW(rw, 1, size, from.index) : nullptr);
         } else {
-            face.font.reset(TTF_OpenFontIndex(from.file.string().c_str(), size, from.index));
+            // SDL takes file names in UTF-8 on every system.
+            face.font.reset(TTF_OpenFontIndex(utf8(from.file).c_str(), size, from.index));
         }
     }
     if (face.font) {
@@ -249,7 +255,7 @@ std::string FontCache::faceFile(const Font& f) {
     const Impl::Face& face = impl_->open(f);
     if (!face.font) return "";
     if (!face.source.bytes.empty()) return TTF_FontFaceFamilyName(face.font.get());
-    return face.source.file.string();
+    return utf8(face.source.file);
 }
 
 }  // namespace ui
