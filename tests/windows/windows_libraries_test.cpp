@@ -90,13 +90,13 @@ TEST_F(Libraries, PicturesDecodeAsTheReferenceHasThem) {
 TEST_F(Libraries, FacesRender) {
     SDL_Color red{255, 0, 0, 255};
     // The reel font, as shipped beside the program, at the reels' size.
-    TTF_Font* reels = TTF_OpenFont("Z:/usr/share/fonts/opentype/unifont/unifont.otf", 333);
+    TTF_Font* reels = TTF_OpenFont("Z:/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf", 250);
     ASSERT_TRUE(reels) << TTF_GetError();
     TTF_SetFontStyle(reels, TTF_STYLE_BOLD | TTF_STYLE_ITALIC);
     Surface seven(TTF_RenderUTF8_Solid(reels, "7", red));
     ASSERT_TRUE(seven);
     EXPECT_GT(seven->w, 100);
-    EXPECT_GT(seven->h, 300);
+    EXPECT_GT(seven->h, 321);
     TTF_CloseFont(reels);
 
     // A system face from its bytes, as the toolkit will open it.

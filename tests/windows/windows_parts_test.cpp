@@ -196,11 +196,11 @@ TEST(Fonts, FindsFacesByName) {
     EXPECT_FALSE(tahoma->bold);
     EXPECT_TRUE(tahomaBold->bold);
     EXPECT_NE(tahoma->bytes, tahomaBold->bytes);
-    // The reels' face has no bold or italic of its own: the caller must
-    // embolden and slant it.
-    auto reels = faceData("Unifont", true, true);
+    // A face with no bold or italic of its own (the reels', which Wine
+    // finds among the host's fonts): the caller must embolden and slant it.
+    auto reels = faceData("DotGothic16", true, true);
     ASSERT_TRUE(reels);
-    EXPECT_EQ(reels->family, "Unifont");
+    EXPECT_EQ(reels->family, "DotGothic16");
     EXPECT_FALSE(reels->bold || reels->italic);
     EXPECT_FALSE(faceData(std::string(40, 'x'), false, false));  // longer than a face name can be
 }
