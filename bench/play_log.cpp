@@ -1,9 +1,14 @@
-// Preloaded into the game by tools/bench: writes the moment the audio
-// subsystem starts and each sound is started to the file named by
-// BRIMVALE_BENCH_PLAYLOG, as "<event> <CLOCK_MONOTONIC us> <bytes>".
-// The sounds are told apart by their lengths in bytes.
+// Preloaded into the game by tools/bench: writes to the file named by
+// BRIMVALE_BENCH_PLAYLOG, as "<event> <CLOCK_MONOTONIC us> <bytes>":
+//   audio  the audio subsystem starts
+//   open   a device is opened (bytes: its buffer in frames)
+//   play   a sound is queued (bytes: its length, which tells the sounds apart)
+//   key    the game takes a key press from SDL
+//   write  SDL's disk driver writes a buffer (bytes: all written so far),
+//          so that a place in the recording maps to the moment it was played.
+// With BRIMVALE_BENCH_FRAMES, devices are opened with that many frames a
+// buffer, so that the disk driver runs as the game's real devices do.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <time.h>
@@ -11,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +39,14 @@ F next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+FILE* g_recording = nullptr;
+long g_written = 0;
+
+int keyed(int got, const SDL_Event* e) {
+    if (got && e && e->type == SDL_KEYDOWN && !e->key.repeat) note("key", e->key.keysym.sym);
+    return got;
+}
+
 }  // namespace
 
 extern "C" {
@@ -43,10 +57,59 @@ int SDL_InitSubSystem(Uint32 flags) {
     return real(flags);
 }
 
-int Mix_PlayChannel(int channel, Mix_Chunk* chunk, int loops) {
-    static auto real = next<int (*)(int, Mix_Chunk*, int)>("Mix_PlayChannel");
-    note("play", chunk ? static_cast<long>(chunk->alen) : 0);
-    return real(channel, chunk, loops);
+SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int iscapture, const SDL_AudioSpec* desired,
+                                      SDL_AudioSpec* obtained, int allowed) {
+    static auto real = next<SDL_AudioDeviceID (*)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int)>(
+        "SDL_OpenAudioDevice");
+    SDL_AudioSpec want = *desired;
+    if (const char* frames = std::getenv("BRIMVALE_BENCH_FRAMES")) want.samples = static_cast<Uint16>(std::atoi(frames));
+    SDL_AudioDeviceID id = real(device, iscapture, &want, obtained, allowed);
+    note("open", want.samples);
+    return id;
+}
+
+int SDL_QueueAudio(SDL_AudioDeviceID dev, const void* data, Uint32 len) {
+    static auto real = next<int (*)(SDL_AudioDeviceID, const void*, Uint32)>("SDL_QueueAudio");
+    note("play", static_cast<long>(len));
+    return real(dev, data, len);
+}
+
+int SDL_PollEvent(SDL_Event* e) {
+    static auto real = next<int (*)(SDL_Event*)>("SDL_PollEvent");
+    return keyed(real(e), e);
+}
+int SDL_WaitEvent(SDL_Event* e) {
+    static auto real = next<int (*)(SDL_Event*)>("SDL_WaitEvent");
+    return keyed(real(e), e);
+}
+int SDL_WaitEventTimeout(SDL_Event* e, int timeout) {
+    static auto real = next<int (*)(SDL_Event*, int)>("SDL_WaitEventTimeout");
+    return keyed(real(e, timeout), e);
+}
+
+// SDL's disk driver writes through the C library's stdio.
+FILE* fopen64(const char* path, const char* mode) {
+    static auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
+    FILE* f = real(path, mode);
+    const char* recording = std::getenv("SDL_DISKAUDIOFILE");
+    if (f && recording && std::strcmp(path, recording) == 0) g_recording = f;
+    return f;
+}
+FILE* fopen(const char* path, const char* mode) {
+    static auto real = next<FILE* (*)(const char*, const char*)>("fopen");
+    FILE* f = real(path, mode);
+    const char* recording = std::getenv("SDL_DISKAUDIOFILE");
+    if (f && recording && std::strcmp(path, recording) == 0) g_recording = f;
+    return f;
+}
+size_t fwrite(const void* data, size_t size, size_t count, FILE* f) {
+    static auto real = next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
+    size_t n = real(data, size, count, f);
+    if (f == g_recording) {
+        g_written += static_cast<long>(n * size);
+        note("write", g_written);
+    }
+    return n;
 }
 
 }

@@ -44,8 +44,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Found at run time, not linked: SDL_mixer, opened at the first sound, the
-# fonts fontconfig is asked for and the desktop's alert sound.
+# Found at run time, not linked: the fonts fontconfig is asked for and the
+# desktop's alert sound.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl2-mixer-2.0-0 (>= 2.6), fonts-unifont, fonts-liberation2, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
+    "fonts-unifont, fonts-liberation2, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
 include(CPack)

@@ -37,7 +37,10 @@ check "menu category" "$(sed -n 's/^Categories=//p' "$desktop" | tr ';' '\n' | g
 for size in 32x32 48x48 64x64 128x128 256x256; do
     [ -s "/usr/share/icons/hicolor/$size/apps/brimvale.png" ] && pass "icon $size" || fail "icon $size missing"
 done
-man -w brimvale >/dev/null 2>&1 && pass "man brimvale" || fail "man page not found"
+# The page itself: man -w needs man-db, which a minimal system lacks.
+page=/usr/share/man/man6/brimvale.6
+check "man page in the package" "$(dpkg -L brimvale | grep -cx "$page")" 1
+check "man page installed" "$(head -n 1 "$page" 2>/dev/null | cut -d' ' -f1-3)" ".TH BRIMVALE 6"
 
 start_x 1024 768
 if start_installed brimvale; then

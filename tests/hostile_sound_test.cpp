@@ -7,15 +7,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
 
+#include "support/temp_dir.h"
+#include "ui/sdl/audio_output.h"
 #include "ui/sdl/sound.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using ui::MixerSoundPlayer;
+using ui::FileSoundPlayer;
 
 namespace {
 
@@ -116,17 +119,7 @@ void sparse(const fs::path& p, off_t size, const Bytes& head) {
     ASSERT_EQ(::truncate(p.c_str(), size), 0);
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "brimvale-sounds-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using testing_support::TempDir;
 
 const char* const kNames[] = {"coins.wav", "in.wav", "win.wav"};
 
@@ -135,11 +128,11 @@ const char* const kNames[] = {"coins.wav", "in.wav", "win.wav"};
 struct Case {
     const char* what;
     std::function<void(const fs::path&)> make;
-    MixerSoundPlayer::Played expected = MixerSoundPlayer::Played::Alert;
+    FileSoundPlayer::Played expected = FileSoundPlayer::Played::Tone;  // no sound theme here
 };
 
 std::vector<Case> hostileCases() {
-    using Played = MixerSoundPlayer::Played;
+    using Played = FileSoundPlayer::Played;
     const Bytes good = Wave{}.bytes();
     auto with = [](Bytes b) { return [b](const fs::path& p) { write(p, b); }; };
     auto link = [](const char* target) { return [target](const fs::path& p) { fs::create_symlink(target, p); }; };
@@ -169,7 +162,7 @@ std::vector<Case> hostileCases() {
              write(p, good);
              fs::permissions(p, fs::perms::none);
          },
-         ::geteuid() == 0 ? Played::File : Played::Alert},
+         ::geteuid() == 0 ? Played::File : Played::Tone},
         {"0 channels", with(Wave{.channels = 0}.bytes())},
         {"255 channels", with(Wave{.channels = 255, .frames = 2}.bytes())},
         {"65535 channels", with(Wave{.channels = 65535, .frames = 0}.bytes())},
@@ -201,7 +194,8 @@ TEST_P(HostileSound, EachGivesTheAlertAndTheOtherSoundsStillPlay) {
     ASSERT_TRUE(g_tracking);
     const std::string hostile = GetParam();
     TempDir dir;
-    MixerSoundPlayer player({dir.path});
+    ui::SdlAudioOutput output([] { return static_cast<ui::Millis>(SDL_GetTicks64()); });
+    FileSoundPlayer player({dir.path}, output);
     for (const Case& c : hostileCases()) {
         SCOPED_TRACE(c.what);
         for (const char* name : kNames) fs::remove_all(dir.path / name);
@@ -211,7 +205,7 @@ TEST_P(HostileSound, EachGivesTheAlertAndTheOtherSoundsStillPlay) {
         g_largestAlloc = 0;
         for (const char* name : kNames) {
             player.play(name);
-            EXPECT_EQ(player.lastPlayed(), name == hostile ? c.expected : MixerSoundPlayer::Played::File) << name;
+            EXPECT_EQ(player.lastPlayed(), name == hostile ? c.expected : FileSoundPlayer::Played::File) << name;
         }
         EXPECT_LT(g_largestAlloc, kAllocBound);
     }
@@ -232,6 +226,9 @@ TEST(SoundLookup, TheFirstFolderHoldingTheNameDecides) {
     fs::remove(first.path / "in.wav");
     write(first.path / "in.wav", Bytes{'R', 'I', 'F', 'F'});
     EXPECT_FALSE(ui::loadSound({first.path, second.path}, "in.wav", device)) << "a broken file";
+    fs::remove(first.path / "in.wav");
+    fs::create_symlink("/nonexistent/in.wav", first.path / "in.wav");
+    EXPECT_FALSE(ui::loadSound({first.path, second.path}, "in.wav", device)) << "a dangling link";
 }
 
 TEST(SoundLookup, NamesThatAreNotBareAreNotLookedUp) {
@@ -240,6 +237,92 @@ TEST(SoundLookup, NamesThatAreNotBareAreNotLookedUp) {
     write(dir.path / "sub" / "in.wav", Wave{}.bytes());
     for (const char* name : {"", ".", "..", "sub/in.wav", "/etc/passwd"})
         EXPECT_FALSE(ui::loadSound({dir.path}, name, {})) << name;
+}
+
+// The desktop's alert comes from folders the user and other packages write
+// to: the same limits hold for it, and a file past them gives way to the
+// next candidate, then to the built-in tone.
+long peakRssKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Made once per build, as sox takes a few seconds over an hour of bell.
+fs::path hourLongBell() {
+    fs::path file = fs::path(BRIMVALE_TEST_SCRATCH) / "hour-long-bell.oga";
+    if (!fs::exists(file)) {
+        fs::path part = file;
+        part += ".part";
+        std::string command = "sox -n -r 8000 -c 1 -C -1 -t ogg '" + part.string() + "' synth 3600 sine 300 vol 0.3";
+        if (std::system(command.c_str()) == 0) fs::rename(part, file);
+    }
+    return file;
+}
+
+void soxSound(const fs::path& p, const std::string& what) {
+    const std::string type = p.extension() == ".oga" ? "-t ogg " : "";
+    std::string command = "sox -n -r 8000 -c 1 " + type + "'" + p.string() + "' synth " + what;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(ThemeAlert, AFilePastTheLimitsGivesWayToTheNextThenToTheTone) {
+    using Played = FileSoundPlayer::Played;
+    struct ThemeCase {
+        const char* what;
+        std::function<void(const fs::path& home, const fs::path& system)> make;
+        Played played;
+        std::uint32_t alertMillis = 0;  // of the alert that plays
+    } cases[] = {
+        {"an hour-long bell.oga",
+         [](const fs::path& home, const fs::path&) { fs::copy_file(hourLongBell(), home / "bell.oga"); }, Played::Tone},
+        {"a 61 s bell.wav", [](const fs::path& home, const fs::path&) { soxSound(home / "bell.wav", "61 sine 300"); },
+         Played::Tone},
+        {"a garbage bell.oga",
+         [](const fs::path& home, const fs::path&) {
+             Bytes b = randomBytes(5000, 3);
+             std::memcpy(b.data(), "OggS", 4);
+             write(home / "bell.oga", b);
+         },
+         Played::Tone},
+        {"a good short bell.oga behind a bad bell.wav",
+         [](const fs::path& home, const fs::path& system) {
+             write(home / "bell.wav", randomBytes(3000, 4));
+             soxSound(system / "bell.oga", "0.3 sine 300");
+         },
+         Played::Alert, 300},
+        {"an hour-long bell.oga before a good bell.wav",
+         [](const fs::path& home, const fs::path&) {
+             fs::copy_file(hourLongBell(), home / "bell.oga");
+             soxSound(home / "bell.wav", "0.2 sine 300");
+         },
+         Played::Alert, 200},
+    };
+    for (const ThemeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home, system, sounds;
+        const fs::path homeTheme = home.path / "sounds/freedesktop/stereo";
+        const fs::path systemTheme = system.path / "sounds/freedesktop/stereo";
+        fs::create_directories(homeTheme);
+        fs::create_directories(systemTheme);
+        ::setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", system.path.c_str(), 1);
+        c.make(homeTheme, systemTheme);
+
+        resetPeakRss();
+        const long before = peakRssKb();
+        ui::SdlAudioOutput output([] { return static_cast<ui::Millis>(SDL_GetTicks64()); });
+        FileSoundPlayer player({sounds.path}, output);
+        player.play("coins.wav");
+        EXPECT_EQ(player.lastPlayed(), c.played);
+        auto alert = ui::loadAlertSound({});
+        EXPECT_EQ(alert ? alert->millis : 0, c.alertMillis);
+        EXPECT_LT(peakRssKb() - before, 32 * 1024) << "kB more at the peak";
+    }
+    ::setenv("XDG_DATA_HOME", "/nonexistent", 1);
+    ::setenv("XDG_DATA_DIRS", "/nonexistent", 1);
 }
 
 // Decoding, where the limits on length and memory are set.

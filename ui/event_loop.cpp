@@ -14,7 +14,7 @@ void EventLoop::run(Form& form) {
     while (!form.closed()) step(form, std::nullopt);
 }
 
-void EventLoop::runUntil(Form& form, Millis until) {
+void EventLoop::runUntil(Form& form, Time until) {
     while (!form.closed() && step(form, until)) {
     }
 }
@@ -38,7 +38,7 @@ void EventLoop::guarded(F&& handler) {
     }
 }
 
-bool EventLoop::step(Form& form, std::optional<Millis> limit) {
+bool EventLoop::step(Form& form, std::optional<Time> limit) {
     if (auto input = platform_.pollInput()) {
         guarded([&] { form.handleInput(*input); });
         return true;
@@ -47,21 +47,29 @@ bool EventLoop::step(Form& form, std::optional<Millis> limit) {
         platform_.present(form, form.takeDirty());
         return true;
     }
-    Millis now = platform_.now();
+    const Time now = platform_.now();
     Timer* timer = nextDue();
-    // When a tick is due, on a reading of the clock that is surely not early.
-    const Millis lag = platform_.clockLag();
-    if (timer && timer->due_ + lag <= now && (!limit || timer->due_ <= *limit)) {
-        // One tick however many periods have passed; the next is a full
-        // period from now, so a tick may come late but never early.
-        timer->due_ = now + timer->interval_;
+    if (timer && timer->due_ <= now && (!limit || timer->due_ <= *limit)) {
+        // One tick however many periods have passed, and the next a full
+        // period from now: periods are least spacings, and a tick may come
+        // late but never early. On a clock this fine, what a tick's lateness
+        // adds to the next is the system's wake-up latency, microseconds.
+        timer->due_ = now + millis(timer->interval_);
         guarded([&] {
             if (timer->onTimer) timer->onTimer();
         });
         return true;
     }
-    std::optional<Millis> deadline = limit;
-    if (timer) deadline = deadline ? std::min(*deadline, timer->due_ + lag) : timer->due_ + lag;
+    std::optional<Time> soundDue;
+    if (sound_)
+        if (auto due = sound_->nextDeadline()) soundDue = millis(*due);
+    if (soundDue && *soundDue <= now && (!limit || *soundDue <= *limit)) {
+        guarded([&] { sound_->deadlineReached(); });
+        return true;
+    }
+    std::optional<Time> deadline = limit;
+    if (timer) deadline = deadline ? std::min(*deadline, timer->due_) : timer->due_;
+    if (soundDue) deadline = deadline ? std::min(*deadline, *soundDue) : *soundDue;
     if (limit && now >= *limit) return false;
     platform_.waitForInput(deadline);
     return true;

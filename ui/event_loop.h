@@ -17,15 +17,16 @@ class Timer;
 
 class EventLoop {
 public:
-    explicit EventLoop(Platform& platform) : platform_(platform) {}
+    explicit EventLoop(Platform& platform, SoundPlayer* sound = nullptr) : platform_(platform), sound_(sound) {}
 
-    Millis now() { return platform_.now(); }
+    Time now() { return platform_.now(); }
 
     // Runs until the form closes.
     void run(Form& form);
     // Runs until the form closes or nothing is left to do before `until`;
     // the clock then stands at `until` or later.
-    void runUntil(Form& form, Millis until);
+    void runUntil(Form& form, Time until);
+    void runUntil(Form& form, Millis until) { runUntil(form, millis(until)); }
 
     // Title of the error box for errors escaping a handler.
     std::string errorTitle;
@@ -36,11 +37,12 @@ private:
     void remove(Timer* t);
 
     // Does one piece of work; false when it waited until `limit` and found none.
-    bool step(Form& form, std::optional<Millis> limit);
+    bool step(Form& form, std::optional<Time> limit);
     Timer* nextDue() const;
     template <class F> void guarded(F&& handler);
 
     Platform& platform_;
+    SoundPlayer* sound_;  // woken at its deadline, after any timer due
     std::vector<Timer*> timers_;  // in creation order, which breaks ties
 };
 

@@ -3,6 +3,7 @@
 // platform; the tests run the same loop on a scripted one with virtual time.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,18 +18,20 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    virtual Millis now() = 0;
-    // How far the clock's reading may lag the true time: a clock counting
-    // whole milliseconds reads 100 until 101, so a tick due at 100 read off
-    // it could come up to 1 ms early.
-    virtual Millis clockLag() const { return 0; }
+    virtual Time now() = 0;
 
     // The next pending input event, without waiting.
     virtual std::optional<InputEvent> pollInput() = 0;
 
     // Sleeps until input is pending or the clock reaches `deadline`; with no
-    // deadline, until input arrives.
-    virtual void waitForInput(std::optional<Millis> deadline) = 0;
+    // deadline, until input arrives. It may return early.
+    virtual void waitForInput(std::optional<Time> deadline) = 0;
+
+    // Takes in what the window system has queued and keeps it, in order, for
+    // pollInput(); runs no handler. For code that holds the event thread for
+    // a while (a sound): the window system's queues then never overflow, and
+    // nothing is lost, however much input comes meanwhile.
+    virtual void collectInput() {}
 
     // Opens the window for the form, shown and active; `title` names its
     // task-bar button.
@@ -46,6 +49,15 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void play(const std::string& bareName) = 0;
+
+    // When the player next needs the event thread between sounds (to close
+    // an idle device), if at all; the loop wakes for it as for a timer.
+    virtual std::optional<Millis> nextDeadline() const { return std::nullopt; }
+    virtual void deadlineReached() {}
+
+    // Called now and then while play() waits for a sound's end, on the event
+    // thread: it may take in input, and never runs a handler.
+    std::function<void()> whileWaiting;
 };
 
 // Uniform draws for the game.

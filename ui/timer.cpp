@@ -13,12 +13,7 @@ Timer::~Timer() { loop_.remove(this); }
 void Timer::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
-    if (on) due_ = loop_.now() + interval_;
-}
-
-void Timer::setInterval(Millis ms) {
-    interval_ = ms;
-    if (enabled_) due_ = loop_.now() + interval_;
+    if (on) due_ = loop_.now() + millis(interval_);
 }
 
 }  // namespace ui

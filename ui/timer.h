@@ -1,6 +1,8 @@
 // An interval timer on the event loop. It is off when made. Turning it on
 // starts a full period at that moment; turning on a timer that is already on
-// changes nothing. Ticks that fell due while the thread was busy come as one.
+// changes nothing. It ticks at the end of every period from then; periods
+// that passed while the thread was busy come as one tick, and a full period
+// follows it.
 #pragma once
 
 #include <functional>
@@ -25,18 +27,13 @@ public:
     void setEnabled(bool on);
 
     Millis interval() const { return interval_; }
-    // A new period restarts a running timer.
-    void setInterval(Millis ms);
-
-    // When the next tick is due, on the loop's clock; meaningful while enabled.
-    Millis due() const { return due_; }
 
 private:
     friend class EventLoop;
 
     EventLoop& loop_;
     Millis interval_;
-    Millis due_ = 0;
+    Time due_{};  // of the next tick, while enabled
     bool enabled_ = false;
 };
 

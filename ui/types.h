@@ -2,12 +2,20 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace ui {
 
-// Time in milliseconds on the event loop's clock.
+// A span in whole milliseconds, as designs give timer periods.
 using Millis = std::int64_t;
+
+// A reading of the event loop's clock, from its start. It is finer than a
+// millisecond: a clock of whole ones reads 100 until 101, and a tick due at
+// 100 read off it would either come early or have to wait a whole one more.
+using Time = std::chrono::nanoseconds;
+
+constexpr Time millis(Millis ms) { return std::chrono::milliseconds(ms); }
 
 struct Color {
     std::uint8_t r = 0, g = 0, b = 0;

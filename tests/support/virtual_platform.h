@@ -26,7 +26,12 @@ using ui::Millis;
 
 class VirtualPlatform : public ui::Platform {
 public:
-    Millis clock = 0;
+    Millis clock = 0;  // the whole milliseconds of the time
+    ui::Time sinceClock{};  // and the part of one past them
+
+    // When a wait for a deadline ends, as a system's sleeps do, early or
+    // late; at the deadline itself when unset.
+    std::function<ui::Time(ui::Time deadline)> wake;
 
     struct Scheduled {
         Millis at;
@@ -47,7 +52,7 @@ public:
         script.insert(it, {t, e});
     }
 
-    Millis now() override { return clock; }
+    ui::Time now() override { return ui::millis(clock) + sinceClock; }
 
     std::optional<ui::InputEvent> pollInput() override {
         if (script.empty() || script.front().at > clock) return std::nullopt;
@@ -56,13 +61,14 @@ public:
         return e;
     }
 
-    void waitForInput(std::optional<Millis> deadline) override {
+    void waitForInput(std::optional<ui::Time> deadline) override {
         Millis next = script.empty() ? -1 : script.front().at;
         if (!deadline && next < 0) throw std::logic_error("the loop would wait for ever");
-        Millis until = deadline ? *deadline : next;
-        if (next >= 0 && next < until) until = next;
-        if (until < clock) throw std::logic_error("the clock would run backwards");
-        clock = until;
+        ui::Time until = deadline ? (wake ? std::max(now(), wake(*deadline)) : *deadline) : ui::millis(next);
+        if (next >= 0 && ui::millis(next) < until) until = ui::millis(next);
+        if (until < now()) throw std::logic_error("the clock would run backwards");
+        clock = std::chrono::floor<std::chrono::milliseconds>(until).count();
+        sinceClock = until - ui::millis(clock);
     }
 
     void showForm(ui::Form& form, const std::string& title) override {

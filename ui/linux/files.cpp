@@ -25,8 +25,13 @@ fs::path bareName(std::string_view utf8) {
 
 std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path, std::uintmax_t maxBytes, bool& present) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    present = fd >= 0 || (errno != ENOENT && errno != ENOTDIR);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        // A dangling link is there, too.
+        struct stat link {};
+        present = (errno != ENOENT && errno != ENOTDIR) || ::lstat(path.c_str(), &link) == 0;
+        return std::nullopt;
+    }
+    present = true;
     std::optional<std::vector<std::uint8_t>> result;
     struct stat st {};
     // Checked on the opened descriptor, so a swap after the check cannot fool it.

@@ -107,8 +107,8 @@ struct FaceFinder::Impl {
     FcConfig* configuration();
 };
 
-// Read at the first font asked for, which the game does while SDL connects
-// to the display. A configuration of our own, so that the private faces are
+// Read at the first font asked for, or beforehand while SDL connects to
+// the display. A configuration of our own, so that the private faces are
 // known to this program only; they are added file by file, which writes no
 // cache, where adding the folder would write one into the player's home.
 FcConfig* FaceFinder::Impl::configuration() {
@@ -126,6 +126,8 @@ FcConfig* FaceFinder::Impl::configuration() {
 FaceFinder::FaceFinder(std::filesystem::path privateFaces) : impl_(std::make_unique<Impl>()) {
     impl_->privateFaces = std::move(privateFaces);
 }
+
+void FaceFinder::prepare() { impl_->configuration(); }
 
 FaceFinder::~FaceFinder() {
     if (impl_->config) FcConfigDestroy(impl_->config);

@@ -7,7 +7,7 @@ namespace ui::os {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> alertSoundFile() {
+std::vector<fs::path> alertSoundFiles() {
     const std::string name = "bell";
     // The theme's search path: the user's data folder, then the system's.
     std::vector<fs::path> bases;
@@ -23,18 +23,19 @@ std::optional<fs::path> alertSoundFile() {
         if (end > start) bases.emplace_back(dirs.substr(start, end - start));
         start = end + 1;
     }
+    std::vector<fs::path> files;
     for (const fs::path& base : bases) {
         for (const char* profile : {"stereo", ""}) {
             fs::path dir = base / "sounds" / "freedesktop" / profile;
             std::error_code ec;
-            if (fs::exists(dir / (name + ".disabled"), ec)) return std::nullopt;
+            if (fs::exists(dir / (name + ".disabled"), ec)) return files;
             for (const char* ext : {".oga", ".ogg", ".wav"}) {
                 fs::path file = dir / (name + ext);
-                if (fs::is_regular_file(file, ec)) return file;
+                if (fs::is_regular_file(file, ec)) files.push_back(file);
             }
         }
     }
-    return std::nullopt;
+    return files;
 }
 
 }  // namespace ui::os

@@ -205,6 +205,8 @@ FontCache::FontCache(const std::filesystem::path& privateFaces) : impl_(std::mak
     impl_->ttf = TTF_WasInit() || TTF_Init() == 0;
 }
 
+void FontCache::readConfiguration() { impl_->finder.prepare(); }
+
 FontCache::~FontCache() {
     impl_->texts.clear();
     impl_->faces.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +32,12 @@ std::filesystem::path bareName(std::string_view utf8);
 std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path,
                                                          std::uintmax_t maxBytes, bool& present);
 
-// The file the system's default alert sound is played from, if it names one.
-std::optional<std::filesystem::path> alertSoundFile();
+// The files the system's default alert sound may be played from, best
+// first; none when the system has it off or names none.
+std::vector<std::filesystem::path> alertSoundFiles();
+
+// Called before SDL's audio starts: picks and quiets the system's drivers.
+void prepareAudio();
 
 // A face as the system gives it: a file, or the whole file's bytes.
 struct Face {
@@ -55,6 +60,9 @@ public:
     FaceFinder(const FaceFinder&) = delete;
     FaceFinder& operator=(const FaceFinder&) = delete;
 
+    // Reads what the lookup needs now rather than at the first find(): no
+    // SDL, so it may run on another thread while nothing else uses this.
+    void prepare();
     // Nothing when no face of the kind is there.
     std::optional<Face> find(const Font& font);
     // What find() looks for, for a message when it finds nothing.
@@ -76,7 +84,30 @@ const char* videoDrivers();
 // density over the 96 dpi of scale 1, rounded, from 1 to 4.
 int desktopScale(SDL_Window* window);
 
-// Called just before the window is destroyed.
+// A key as the keyboard gives it: SDL's key code and the modifiers held.
+struct KeyEvent {
+    bool down = true;
+    bool repeat = false;  // the keyboard's auto-repeat
+    int sdlKey = 0;       // SDL_Keycode
+    bool shift = false, ctrl = false, alt = false;
+};
+
+// The keyboard read apart from SDL's events, where the system needs that.
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // Hands over each key that has come, in order.
+    virtual void take(const std::function<void(const KeyEvent&)>& key) = 0;
+    // Waits up to `ms` (for ever if negative) for a key or any of SDL's
+    // events; true if something came.
+    virtual bool wait(int ms) = 0;
+};
+
+// The window's keyboard, read apart from SDL; nullptr where SDL's own key
+// events serve.
+std::unique_ptr<Keyboard> openKeyboard(SDL_Window* window);
+
+// Called before the window is hidden and destroyed.
 void windowClosing(SDL_Window* window);
 
 // A modal error box with `title` over the window (or none), returning when

@@ -3,12 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <thread>
 
 #include "ui/form.h"
-#include "ui/sdl/os.h"
 #include "ui/sdl/picture.h"
 
 namespace ui {
@@ -51,19 +51,20 @@ void SdlPlatform::openWhile(const std::function<void()>& work) {
     if (thread) SDL_WaitThread(thread, nullptr);
     if (!opened) throw std::runtime_error("cannot open the display: " + why);
     if (job.failed) std::rethrow_exception(job.failed);
+    eventThread_ = SDL_ThreadID();
+    SDL_SetEventFilter(keepWhileCollecting, this);  // before the window: it flushes SDL's queue
 }
 
 SdlPlatform::~SdlPlatform() {
     if (window_) {
         os::windowClosing(window_);
+        keyboard_.reset();
         SDL_DestroyWindow(window_);
     }
     SDL_Quit();
 }
 
-Millis SdlPlatform::now() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - epoch_).count();
-}
+Time SdlPlatform::now() { return std::chrono::duration_cast<Time>(std::chrono::steady_clock::now() - epoch_); }
 
 Rect SdlPlatform::centredOn(const Rect& display, int width, int height) {
     // Halves rounded down; a window larger than the display sits at its edge.
@@ -95,7 +96,14 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
         }
     }
     painter_.scale = std::max(1, drawable / client.w);
+    SDL_GetWindowSize(window_, &width_, &height_);
+    // SDL cannot paint a display of 256 colours (it names no format for
+    // one) or fewer: better to say so than to show a window of one colour.
+    const Uint32 format = SDL_GetWindowPixelFormat(window_);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)
+        throw std::runtime_error("the display has too few colours: the game needs 15-bit colour or more");
     if (SDL_Surface* icon = surfaceOf(form.icon)) SDL_SetWindowIcon(window_, icon);
+    keyboard_ = os::openKeyboard(window_);
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -105,26 +113,50 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
 }
 
 void SdlPlatform::hideForm(Form&) {
-    if (window_) SDL_HideWindow(window_);
+    if (!window_) return;
+    os::windowClosing(window_);
+    SDL_HideWindow(window_);
 }
 
 void SdlPlatform::present(Form& form, const Rect& area) {
     if (!window_) return;
+    // Without its surface the window would stay black with nothing said.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
+    if (!surface) throw std::runtime_error(std::string("cannot paint the window: ") + SDL_GetError());
     painter_.paint(form, surface, area);
     int k = painter_.scale;
     Rect r = Rect{area.x * k, area.y * k, area.w * k, area.h * k}.intersect({0, 0, surface->w, surface->h});
     if (r.empty()) return;
     SDL_Rect rect{r.x, r.y, r.w, r.h};
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0)
+        throw std::runtime_error(std::string("cannot paint the window: ") + SDL_GetError());
 }
 
 void SdlPlatform::showError(const std::string& title, const std::string& message) {
     os::showErrorBox(window_, title, message);
 }
 
-std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) const {
+InputEvent SdlPlatform::keyEvent(bool down, bool repeat, int sym, bool shift, bool ctrl, bool alt) {
+    InputEvent k;
+    k.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+    k.repeat = repeat;
+    k.shift = shift;
+    k.ctrl = ctrl;
+    k.alt = alt;
+    switch (sym) {
+    case SDLK_ESCAPE: k.key = Key::Escape; k.ch = 27; break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: k.key = Key::Return; k.ch = 13; break;
+    case SDLK_SPACE: k.key = Key::Space; k.ch = ' '; break;
+    case SDLK_BACKSPACE: k.ch = 8; break;
+    case SDLK_TAB: k.ch = 9; break;
+    default:
+        if (sym >= 32 && sym < 127) k.ch = static_cast<char>(sym);
+    }
+    return k;
+}
+
+std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) {
     using T = InputEvent::Type;
     switch (e.type) {
     case SDL_QUIT:
@@ -134,31 +166,18 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) const {
         case SDL_WINDOWEVENT_CLOSE: return InputEvent::of(T::CloseRequest);
         case SDL_WINDOWEVENT_FOCUS_GAINED: return InputEvent::of(T::FocusGained);
         case SDL_WINDOWEVENT_FOCUS_LOST: return InputEvent::of(T::FocusLost);
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: return InputEvent::of(T::Exposed);
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (e.window.data1 != width_ || e.window.data2 != height_) resized_ = true;
+            return InputEvent::of(T::Exposed);
+        case SDL_WINDOWEVENT_EXPOSED: return InputEvent::of(T::Exposed);
         default: return std::nullopt;
         }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        InputEvent k;
-        k.type = e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
-        k.repeat = e.key.repeat != 0;
-        SDL_Keycode sym = e.key.keysym.sym;
-        Uint16 mod = e.key.keysym.mod;
-        k.shift = mod & KMOD_SHIFT;
-        k.ctrl = mod & KMOD_CTRL;
-        k.alt = mod & KMOD_ALT;
-        switch (sym) {
-        case SDLK_ESCAPE: k.key = Key::Escape; k.ch = 27; break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: k.key = Key::Return; k.ch = 13; break;
-        case SDLK_SPACE: k.key = Key::Space; k.ch = ' '; break;
-        case SDLK_BACKSPACE: k.ch = 8; break;
-        case SDLK_TAB: k.ch = 9; break;
-        default:
-            if (sym >= 32 && sym < 127) k.ch = static_cast<char>(sym);
-        }
-        return k;
+        const Uint16 mod = e.key.keysym.mod;
+        return keyEvent(e.type == SDL_KEYDOWN, e.key.repeat != 0, e.key.keysym.sym, (mod & KMOD_SHIFT) != 0,
+                        (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0);
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -174,41 +193,94 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) const {
     }
 }
 
-std::optional<InputEvent> SdlPlatform::pollInput() {
-    if (pending_.empty()) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (auto in = translate(e)) {
-                pending_.push_back(*in);
-                break;
-            }
+void SdlPlatform::keep(std::deque<InputEvent>& pending, const InputEvent& in) {
+    using T = InputEvent::Type;
+    if (!pending.empty()) {
+        InputEvent& last = pending.back();
+        if (in.type == T::MouseMove && last.type == T::MouseMove) {
+            last = in;
+            return;
+        }
+        // A held key: its first press stays, and one repeat after it.
+        if (in.type == T::KeyDown && in.repeat && last.type == T::KeyDown && last.key == in.key && last.ch == in.ch) {
+            if (last.repeat) last = in;
+            else pending.push_back(in);
+            return;
         }
     }
+    const bool mustKeep = in.type == T::CloseRequest || in.type == T::FocusGained || in.type == T::FocusLost ||
+                          (in.type == T::KeyDown && in.key == Key::Escape);
+    if (pending.size() < kMaxPendingInput || mustKeep) pending.push_back(in);
+}
+
+int SdlPlatform::keepWhileCollecting(void* self, SDL_Event* e) {
+    auto* p = static_cast<SdlPlatform*>(self);
+    // Only the event thread's own pump; SDL may call this from others.
+    if (SDL_ThreadID() != p->eventThread_ || !p->collecting_) return 1;
+    try {
+        if (auto in = p->translate(*e)) keep(p->pending_, *in);
+    } catch (...) {
+        return 1;  // left in SDL's queue; never thrown through SDL
+    }
+    return 0;
+}
+
+void SdlPlatform::collectInput() {
+    // What SDL queued before comes before what this pump brings.
+    SDL_Event batch[128];
+    int n = 0;
+    while ((n = SDL_PeepEvents(batch, 128, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+        for (int i = 0; i < n; ++i)
+            if (auto in = translate(batch[i])) keep(pending_, *in);
+    collecting_ = true;
+    SDL_PumpEvents();
+    collecting_ = false;
+    if (keyboard_) keyboard_->take([this](const os::KeyEvent& k) {
+        keep(pending_, keyEvent(k.down, k.repeat, k.sdlKey, k.shift, k.ctrl, k.alt));
+    });
+    keepDesignSize();
+}
+
+void SdlPlatform::keepDesignSize() {
+    if (!resized_ || !window_) return;
+    resized_ = false;
+    SDL_SetWindowSize(window_, width_, height_);
+}
+
+std::optional<InputEvent> SdlPlatform::pollInput() {
+    if (pending_.empty()) collectInput();
     if (pending_.empty()) return std::nullopt;
     InputEvent in = pending_.front();
     pending_.pop_front();
     return in;
 }
 
-void SdlPlatform::waitForInput(std::optional<Millis> deadline) {
+void SdlPlatform::waitForInput(std::optional<Time> deadline) {
     if (!pending_.empty()) return;
-    SDL_Event e;
-    int got = 0;
-    if (!deadline) {
-        got = SDL_WaitEvent(&e);
-    } else {
-        // SDL waits whole milliseconds from whenever it is called, which
-        // would add up to one more to every timer's lateness: wait the whole
-        // ones for input, then sleep to the very moment the clock reaches
-        // the deadline.
-        const auto due = epoch_ + std::chrono::milliseconds(*deadline);
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-        if (left.count() > 0) got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<Millis>(left.count(), 1 << 30)));
-        if (!got && due - std::chrono::steady_clock::now() < std::chrono::milliseconds(1))
-            std::this_thread::sleep_until(due);
+    // SDL waits whole milliseconds from whenever it is called, which would
+    // add up to one more to every timer's lateness: wait the whole ones for
+    // input, then sleep to the very moment the clock reaches the deadline.
+    std::optional<std::chrono::steady_clock::time_point> due;
+    int ms = -1;  // for ever
+    if (deadline) {
+        due = epoch_ + *deadline;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+        ms = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1 << 30));
     }
-    if (got)
-        if (auto in = translate(e)) pending_.push_back(*in);
+    bool got = false;
+    if (ms != 0) {
+        if (keyboard_) {
+            got = keyboard_->wait(ms);
+        } else {
+            SDL_Event e;
+            got = (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;
+            if (got)
+                if (auto in = translate(e)) keep(pending_, *in);
+        }
+    }
+    if (!got && due && *due - std::chrono::steady_clock::now() < std::chrono::milliseconds(1))
+        std::this_thread::sleep_until(*due);
+    keepDesignSize();
 }
 
 }  // namespace ui

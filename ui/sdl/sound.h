@@ -1,5 +1,6 @@
-// Sound files played by bare name through SDL_mixer, the caller waiting for
-// the end. A file that cannot be played is replaced by the desktop's alert.
+// Sound files played by bare name on an audio output, the caller waiting
+// for the end. A file that cannot be played is replaced by the desktop's
+// alert, that by a built-in tone, that by silence of the same length.
 #pragma once
 
 #include <cstdint>
@@ -10,71 +11,93 @@
 #include <vector>
 
 #include "ui/platform.h"
-
-struct Mix_Chunk;
+#include "ui/sdl/audio_output.h"
 
 namespace ui {
 
 // The largest sound file read, and the longest sound played: anything larger
-// is treated as unreadable, so that no file can stall the game for long.
+// is treated as unplayable, so that no file can stall the game for long.
 inline constexpr std::uintmax_t kMaxSoundFileBytes = 16u << 20;
 inline constexpr std::uint32_t kMaxSoundMillis = 60'000;
 // The most memory converting one sound to the device's format may take.
 inline constexpr std::uint64_t kMaxConversionBytes = 128u << 20;
 
-// Samples in the output device's format.
-struct DeviceFormat {
-    int frequency = 44100;
-    std::uint16_t format = 0x8010;  // AUDIO_S16LSB
-    int channels = 2;
-};
-
+// Samples converted for one device format, and only for that one.
 struct Pcm {
     std::vector<std::uint8_t> bytes;
     std::uint32_t millis = 0;
+    DeviceFormat format;
 };
 
 // Decodes a RIFF WAVE file and converts it to the device's format; nothing
-// for bytes that are not a playable wave of at most kMaxSoundMillis, whole.
-std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device);
+// for bytes that are not a playable wave within the limits above.
+std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device,
+                             std::uint32_t* millis = nullptr);
+// The same for an Ogg Vorbis file; its length is checked before it is
+// decoded. (Built where libvorbisfile is: on Linux.)
+std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const DeviceFormat& device);
 
 // The sound a bare name stands for. The first folder holding anything of that
-// name decides: nothing if that is not a regular file holding a playable wave.
+// name (a dangling link too) decides: nothing if that is not a regular file
+// holding a playable wave. `millis` gets the length the file claims, when
+// its header could be read.
 std::optional<Pcm> loadSound(const std::vector<std::filesystem::path>& dirs, const std::string& bareName,
-                             const DeviceFormat& device);
+                             const DeviceFormat& device, std::uint32_t* millis = nullptr);
+
+// The system's default alert sound (ui/sdl/os.h): the first of its files
+// that plays within the limits above.
+std::optional<Pcm> loadAlertSound(const DeviceFormat& device);
 
 // A short tone in the device's format, for a system without an alert sound.
 Pcm builtInAlert(const DeviceFormat& device);
 
-class MixerSoundPlayer : public SoundPlayer {
+// Folders a game looks in: the working directory, the program's own
+// folder, the installed data folder.
+std::vector<std::filesystem::path> defaultSoundDirs(const std::filesystem::path& dataDir);
+
+class FileSoundPlayer : public SoundPlayer {
 public:
     // Bare names are looked up in these folders, in order.
-    explicit MixerSoundPlayer(std::vector<std::filesystem::path> searchDirs);
-    ~MixerSoundPlayer() override;
+    FileSoundPlayer(std::vector<std::filesystem::path> searchDirs, AudioOutput& output);
+    ~FileSoundPlayer() override;
+    FileSoundPlayer(const FileSoundPlayer&) = delete;
+    FileSoundPlayer& operator=(const FileSoundPlayer&) = delete;
 
-    void play(const std::string& bareName) override;
+    // Never fails: whatever goes wrong, the sound's time passes.
+    void play(const std::string& bareName) noexcept override;
 
-    // What the last play was given: the named file, or the alert in its place.
-    enum class Played { Nothing, File, Alert };
+    // Closes the device once the game has been quiet for a while: SDL's
+    // audio thread wakes for every buffer even while paused.
+    std::optional<Millis> nextDeadline() const override { return closeAt_; }
+    void deadlineReached() override;
+    static constexpr Millis kIdleCloseMillis = 5000;
+
+    // What the last play gave: the named file, the alert in its place, the
+    // built-in tone, or silence.
+    enum class Played { Nothing, File, Alert, Tone, Silence };
     Played lastPlayed() const { return last_; }
-
-    // Folders a game looks in: the working directory, the program's own
-    // folder, the installed data folder.
-    static std::vector<std::filesystem::path> defaultSearchDirs(const std::filesystem::path& dataDir);
+    bool deviceOpen() const { return device_.has_value(); }
 
 private:
     bool openDevice();
-    std::optional<Pcm> load(const std::string& bareName);
-    const Pcm& alert();
-    void playPcm(const Pcm& pcm);
-    // Closes the device once no sound has played for a while; on SDL's timer thread.
-    static std::uint32_t closeWhenIdle(std::uint32_t interval, void*);
+    void closeDevice();
+    const Pcm* alert();
+    const Pcm* tone();
+    // Plays and waits until the device has played it all, or, without a
+    // device, lets its time pass; false when nothing of it could be played.
+    bool playPcm(const Pcm& pcm);
+    void wait(Millis span);
+    void sleep(Millis span);
 
     std::vector<std::filesystem::path> dirs_;
-    bool opened_ = false;
-    bool unavailable_ = false;
-    DeviceFormat device_;
-    std::optional<Pcm> alert_;
+    AudioOutput& output_;
+    std::optional<DeviceFormat> device_;
+    bool unavailable_ = false;  // no device: silence until the next quiet spell
+    std::optional<Millis> closeAt_;
+    // The alert and the tone, each converted for the format it was made for.
+    std::optional<DeviceFormat> alertFor_;
+    std::optional<Pcm> alert_;  // none: the theme has none that plays
+    std::optional<Pcm> tone_;
     Played last_ = Played::Nothing;
 };
 

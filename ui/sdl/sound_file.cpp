@@ -1,10 +1,14 @@
 #include "ui/sdl/sound.h"
 
 #include <SDL.h>
+#if BRIMVALE_VORBIS
+#include <vorbis/vorbisfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "ui/sdl/os.h"
 
@@ -36,50 +40,123 @@ bool chunksFit(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
+// Samples in any of SDL's formats converted to the device's, within the
+// limits on length and memory.
+std::optional<Pcm> convert(std::span<const std::uint8_t> samples, SDL_AudioFormat format, int channels, int rate,
+                           const DeviceFormat& device) {
+    if (device.frequency <= 0 || device.channels <= 0 || device.channels > 255 || channels <= 0 || channels > 255 ||
+        rate <= 0)
+        return std::nullopt;
+    const int frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+    SDL_AudioCVT cvt;
+    if (frameBytes <= 0 || SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, device.format,
+                                             static_cast<Uint8>(device.channels), device.frequency) < 0)
+        return std::nullopt;
+    // Sizes in 64 bits. The conversion works in a buffer of the samples
+    // times len_mult, which for a slow rate is thousands: bounded here.
+    const std::uint64_t frames = samples.size() / static_cast<std::uint64_t>(frameBytes);
+    const std::uint64_t millis = frames * 1000 / static_cast<std::uint64_t>(rate);
+    const std::uint64_t whole = frames * static_cast<std::uint64_t>(frameBytes);
+    const std::uint64_t work = whole * static_cast<std::uint64_t>(std::max(cvt.len_mult, 1));
+    if (millis > kMaxSoundMillis || work > kMaxConversionBytes || whole == 0) return std::nullopt;
+    Pcm pcm;
+    pcm.format = device;
+    pcm.bytes.reserve(static_cast<std::size_t>(work));
+    pcm.bytes.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(whole));
+    pcm.bytes.resize(static_cast<std::size_t>(work));
+    cvt.buf = pcm.bytes.data();
+    cvt.len = static_cast<int>(whole);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
+    std::size_t size = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : static_cast<std::size_t>(whole);
+    const std::size_t deviceFrame = static_cast<std::size_t>(device.frameBytes());
+    if (deviceFrame == 0) return std::nullopt;
+    pcm.bytes.resize(size - size % deviceFrame);
+    pcm.bytes.shrink_to_fit();
+    pcm.millis = static_cast<std::uint32_t>(millis);
+    if (pcm.bytes.empty()) return std::nullopt;
+    return pcm;
+}
+
 }  // namespace
 
-std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device) {
+std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device, std::uint32_t* millis) {
     if (bytes.empty() || bytes.size() > kMaxSoundFileBytes || !chunksFit(bytes)) return std::nullopt;
-    if (device.frequency <= 0 || device.channels <= 0 || device.channels > 255) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return std::nullopt;
     SDL_AudioSpec wave{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &wave, &buf, &len)) return std::nullopt;
-
-    std::optional<Pcm> result;
+    struct FreeWav {
+        Uint8* buf;
+        ~FreeWav() { SDL_FreeWAV(buf); }
+    } owner{buf};
     const int frameBytes = SDL_AUDIO_BITSIZE(wave.format) / 8 * wave.channels;
-    SDL_AudioCVT cvt;
-    if (wave.freq > 0 && frameBytes > 0 &&
-        SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq, device.format,
-                          static_cast<Uint8>(device.channels), device.frequency) >= 0) {
-        // Sizes in 64 bits. The conversion works in a buffer of the samples
-        // times len_mult, which for a slow rate is thousands: bounded here.
-        const std::uint64_t frames = len / static_cast<std::uint64_t>(frameBytes);
-        const std::uint64_t millis = frames * 1000 / static_cast<std::uint64_t>(wave.freq);
-        const std::uint64_t whole = frames * static_cast<std::uint64_t>(frameBytes);
-        const std::uint64_t work = whole * static_cast<std::uint64_t>(std::max(cvt.len_mult, 1));
-        if (millis <= kMaxSoundMillis && work <= kMaxConversionBytes) {
-            Pcm pcm;
-            pcm.bytes.assign(buf, buf + whole);
-            pcm.bytes.resize(static_cast<std::size_t>(work));
-            cvt.buf = pcm.bytes.data();
-            cvt.len = static_cast<int>(whole);
-            if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
-                pcm.bytes.resize(cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : static_cast<std::size_t>(whole));
-                pcm.bytes.shrink_to_fit();
-                pcm.millis = static_cast<std::uint32_t>(millis);
-                if (!pcm.bytes.empty()) result = std::move(pcm);
-            }
-        }
-    }
-    SDL_FreeWAV(buf);
-    return result;
+    if (millis && wave.freq > 0 && frameBytes > 0)
+        *millis = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(len / frameBytes * std::uint64_t{1000} / wave.freq, kMaxSoundMillis));
+    return convert({buf, len}, wave.format, wave.channels, wave.freq, device);
 }
 
+#if BRIMVALE_VORBIS
+std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const DeviceFormat& device) {
+    if (bytes.empty() || bytes.size() > kMaxSoundFileBytes) return std::nullopt;
+    struct Source {
+        std::span<const std::uint8_t> bytes;
+        std::size_t pos = 0;
+    } source{bytes};
+    ov_callbacks io{};
+    io.read_func = [](void* to, std::size_t size, std::size_t count, void* from) -> std::size_t {
+        auto& s = *static_cast<Source*>(from);
+        if (size == 0) return 0;
+        const std::size_t n = std::min(count, (s.bytes.size() - s.pos) / size);
+        std::memcpy(to, s.bytes.data() + s.pos, n * size);
+        s.pos += n * size;
+        return n;
+    };
+    io.seek_func = [](void* from, ogg_int64_t offset, int whence) -> int {
+        auto& s = *static_cast<Source*>(from);
+        const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s.pos)
+                                                                            : static_cast<ogg_int64_t>(s.bytes.size());
+        if (offset < -base || base + offset > static_cast<ogg_int64_t>(s.bytes.size())) return -1;
+        s.pos = static_cast<std::size_t>(base + offset);
+        return 0;
+    };
+    io.tell_func = [](void* from) -> long { return static_cast<long>(static_cast<Source*>(from)->pos); };
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&source, &vf, nullptr, 0, io) != 0) return std::nullopt;
+    struct Clear {
+        OggVorbis_File* vf;
+        ~Clear() { ov_clear(vf); }
+    } owner{&vf};
+    const vorbis_info* info = ov_info(&vf, -1);
+    const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+    if (!info || info->rate <= 0 || info->channels <= 0 || frames <= 0) return std::nullopt;
+    // The length the stream claims, checked before anything is decoded:
+    // an hour of bell takes a few megabytes as Vorbis and gigabytes as samples.
+    const std::uint64_t frameBytes = 2 * static_cast<std::uint64_t>(info->channels);
+    if (static_cast<std::uint64_t>(frames) * 1000 / static_cast<std::uint64_t>(info->rate) > kMaxSoundMillis ||
+        static_cast<std::uint64_t>(frames) * frameBytes > kMaxConversionBytes)
+        return std::nullopt;
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(frames * frameBytes));
+    std::size_t got = 0;
+    while (got < samples.size()) {
+        int link = 0;
+        const long n = ov_read(&vf, reinterpret_cast<char*>(samples.data() + got), static_cast<int>(std::min<std::size_t>(samples.size() - got, 1 << 16)),
+                               SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &link);
+        if (n == OV_HOLE) continue;
+        if (n <= 0) break;
+        // A chained stream whose later part has another layout is not one sound.
+        if (link != 0 && ov_info(&vf, link)->channels != info->channels) return std::nullopt;
+        got += static_cast<std::size_t>(n);
+    }
+    samples.resize(got - got % frameBytes);
+    return convert(samples, AUDIO_S16SYS, info->channels, static_cast<int>(info->rate), device);
+}
+#endif
+
 std::optional<Pcm> loadSound(const std::vector<fs::path>& dirs, const std::string& bareName,
-                             const DeviceFormat& device) {
+                             const DeviceFormat& device, std::uint32_t* millis) {
     const fs::path name = os::bareName(bareName);
     if (name.empty()) return std::nullopt;
     for (const fs::path& dir : dirs) {
@@ -88,35 +165,53 @@ std::optional<Pcm> loadSound(const std::vector<fs::path>& dirs, const std::strin
         auto bytes = os::readRegularFile(dir / name, kMaxSoundFileBytes, present);
         // Something of that name that cannot be played is not looked for
         // further: the player hears that it is wrong.
-        if (bytes) return decodeWav(*bytes, device);
+        if (bytes) return decodeWav(*bytes, device, millis);
         if (present) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<Pcm> loadAlertSound(const DeviceFormat& device) {
+    // Their folders are written by the user and by other packages: the
+    // files get the limits of the game's own, and one past them gives way
+    // to the next.
+    for (const fs::path& file : os::alertSoundFiles()) {
+        bool present = false;
+        auto bytes = os::readRegularFile(file, kMaxSoundFileBytes, present);
+        if (!bytes || bytes->size() < 4) continue;
+#if BRIMVALE_VORBIS
+        if (std::memcmp(bytes->data(), "OggS", 4) == 0) {
+            if (auto pcm = decodeVorbis(*bytes, device)) return pcm;
+            continue;
+        }
+#endif
+        if (auto pcm = decodeWav(*bytes, device)) return pcm;
     }
     return std::nullopt;
 }
 
 Pcm builtInAlert(const DeviceFormat& device) {
     // 150 ms of 880 Hz, faded in and out so that it does not click.
-    const int frames = device.frequency * 150 / 1000;
+    constexpr int kRate = 44100;
+    constexpr int frames = kRate * 150 / 1000;
     std::vector<Sint16> mono(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
-        double t = static_cast<double>(i) / device.frequency;
+        double t = static_cast<double>(i) / kRate;
         double envelope = std::min({1.0, i / 220.0, (frames - i) / 1500.0});
-        mono[static_cast<std::size_t>(i)] = static_cast<Sint16>(9000 * envelope * std::sin(2 * M_PI * 880 * t));
+        mono[static_cast<std::size_t>(i)] =
+            static_cast<Sint16>(9000 * envelope * std::sin(2 * std::numbers::pi * 880 * t));
     }
-    Pcm pcm;
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, device.frequency, device.format,
-                          static_cast<Uint8>(device.channels), device.frequency) < 0)
-        return pcm;
-    const std::size_t len = mono.size() * sizeof(Sint16);
-    pcm.bytes.resize(len * static_cast<std::size_t>(cvt.len_mult));
-    SDL_memcpy(pcm.bytes.data(), mono.data(), len);
-    cvt.buf = pcm.bytes.data();
-    cvt.len = static_cast<int>(len);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return {};
-    pcm.bytes.resize(cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : len);
-    pcm.millis = 150;
-    return pcm;
+    auto bytes = std::as_bytes(std::span(mono));
+    auto pcm = convert({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, AUDIO_S16SYS, 1, kRate,
+                       device);
+    return pcm ? std::move(*pcm) : Pcm{{}, 150, device};
+}
+
+std::vector<fs::path> defaultSoundDirs(const fs::path& dataDir) {
+    std::vector<fs::path> dirs{"."};
+    if (fs::path own = os::programFolder(); !own.empty()) dirs.push_back(own);
+    if (!dataDir.empty()) dirs.push_back(dataDir);
+    return dirs;
 }
 
 }  // namespace ui

@@ -46,7 +46,12 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path, s
     return windows::readRegularFile(path, maxBytes, present);
 }
 
-std::optional<fs::path> alertSoundFile() { return windows::defaultAlertPath(); }
+std::vector<fs::path> alertSoundFiles() {
+    if (auto file = windows::defaultAlertPath()) return {*file};
+    return {};
+}
+
+void prepareAudio() {}  // SDL's own choice of drivers
 
 struct FaceFinder::Impl {
     fs::path privateFaces;
@@ -57,6 +62,8 @@ FaceFinder::FaceFinder(fs::path privateFaces) : impl_(std::make_unique<Impl>()) 
 }
 
 FaceFinder::~FaceFinder() = default;
+
+void FaceFinder::prepare() {}
 
 fs::path FaceFinder::defaultFolder() { return programFolder(); }
 
@@ -86,6 +93,8 @@ std::string FaceFinder::lookedFor(const std::string& name) const {
 const char* videoDrivers() { return "windows"; }
 
 int desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
+
+std::unique_ptr<Keyboard> openKeyboard(SDL_Window*) { return nullptr; }  // SDL reads the keys
 
 void windowClosing(SDL_Window*) {}
 

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Displays that do not suit the game. "8-bit": a server of 256 colours, which
+# the game cannot paint; it says so in one line and exits with status 1.
+# "resize": with no window manager another client resizes the window; the
+# game puts it back to its size, painted in full.
+# Usage: hostile_display.sh path/to/brimvale 8-bit|resize
+source "$(dirname "$0")/lib.sh"
+CASE=${2:?8-bit or resize}
+
+case "$CASE" in
+8-bit)
+    XVFB_OPTIONS+=(-screen 0 1280x1024x8) # the later screen 0 is the one made
+    start_x 1280 1024
+    mkdir -p "$E2E_TMP/cwd"
+    (cd "$E2E_TMP/cwd" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp" \
+        "$GAME" 2>"$E2E_TMP/game.err") &
+    GAME_PID=$!
+    wait_exit 10000
+    check "status on an 8-bit display" "$EXIT_STATUS" 1
+    # A sanitizer's report may follow; the game's own words are one line.
+    check "lines the game wrote on stderr" "$(grep -c '^brimvale: ' "$E2E_TMP/game.err")" 1
+    check "what it says" "$(grep -c '^brimvale: the display has too few colours: the game needs 15-bit colour or more$' \
+        "$E2E_TMP/game.err")" 1
+    sed 's/^/stderr: /' "$E2E_TMP/game.err"
+    ;;
+resize)
+    start_x 1280 1024
+    start_game
+    geometry() { xwininfo -id "$WIN" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+    shot() { import -window root -crop 867x681+206+171 +repage "$1"; }
+    shot "$E2E_TMP/before.png"
+    for size in "1200 900" "400 300"; do
+        # shellcheck disable=SC2086 # two numbers
+        xdotool windowsize "$WIN" $size
+        t0=$(now_ms)
+        while [ "$(geometry)" != 867x681 ] && [ $(($(now_ms) - t0)) -lt 3000 ]; do sleep 0.02; done
+        check "size after another client made it ${size/ /x}" "$(geometry)" 867x681
+        echo "put back in $(($(now_ms) - t0)) ms"
+        # Painted again in full: the same picture as before.
+        sleep 0.2
+        shot "$E2E_TMP/after.png"
+        check "pixels that differ from before, after ${size/ /x}" \
+            "$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)" 0
+    done
+    focus_game
+    press Escape
+    wait_exit 2000
+    check "status after Esc" "$EXIT_STATUS" 0
+    ;;
+*) fail "unknown case $CASE" ;;
+esac
+finish

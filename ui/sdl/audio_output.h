@@ -1,0 +1,81 @@
+// An output device for the sound player: opened in a format, fed PCM, asked
+// how far it has played, closed. SDL's device in the game; a virtual one,
+// in virtual time, in the tests. All of it is called on the event thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "ui/types.h"
+
+namespace ui {
+
+// Samples in the output device's format.
+struct DeviceFormat {
+    int frequency = 44100;
+    std::uint16_t format = 0x8010;  // AUDIO_S16LSB
+    int channels = 2;
+
+    int frameBytes() const { return (format & 0xFF) / 8 * channels; }
+    friend bool operator==(const DeviceFormat&, const DeviceFormat&) = default;
+};
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+
+    // Opens the default device, paused; the format it plays, or nothing
+    // when there is no device to be had.
+    virtual std::optional<DeviceFormat> open() = 0;
+    virtual void close() = 0;
+
+    // Adds samples after those queued and starts playing; false when the
+    // device failed.
+    virtual bool queue(std::span<const std::uint8_t> bytes) = 0;
+    // The queued bytes the device has not yet taken.
+    virtual std::uint64_t pendingBytes() = 0;
+    // The device's own buffer: what it has taken may still be playing this long.
+    virtual Millis bufferMillis() const = 0;
+    // Stops taking samples; what was queued is dropped.
+    virtual void pause() = 0;
+    // The device was removed or stopped working.
+    virtual bool lost() = 0;
+
+    // The loop's clock, and a sleep on it while the device plays on.
+    virtual Millis now() = 0;
+    virtual void sleep(Millis span) = 0;
+};
+
+// SDL's default output device, at 256 frames a buffer, so that what is
+// heard lies within a few milliseconds of what the game does. SDL's audio
+// subsystem is started at each open and stopped at each close, so that
+// nothing of it runs while the game is quiet.
+class SdlAudioOutput : public AudioOutput {
+public:
+    // `clock` is the event loop's.
+    explicit SdlAudioOutput(std::function<Millis()> clock);
+    ~SdlAudioOutput() override;
+    SdlAudioOutput(const SdlAudioOutput&) = delete;
+    SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
+
+    std::optional<DeviceFormat> open() override;
+    void close() override;
+    bool queue(std::span<const std::uint8_t> bytes) override;
+    std::uint64_t pendingBytes() override;
+    Millis bufferMillis() const override { return buffer_; }
+    void pause() override;
+    bool lost() override;
+    Millis now() override;
+    void sleep(Millis span) override;
+
+    static constexpr int kBufferFrames = 256;
+
+private:
+    std::function<Millis()> clock_;
+    std::uint32_t device_ = 0;  // SDL_AudioDeviceID
+    Millis buffer_ = 0;
+};
+
+}  // namespace ui
