@@ -211,8 +211,8 @@ TEST_P(HostileSound, EachGivesTheAlertAndTheOtherSoundsStillPlay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(UnderEachName, HostileSound, testing::ValuesIn(kNames), [](const auto& info) {
-    std::string n = info.param;
+INSTANTIATE_TEST_SUITE_P(UnderEachName, HostileSound, testing::ValuesIn(kNames), [](const auto& test) {
+    std::string n = test.param;
     return n.substr(0, n.find('.'));
 });
 

@@ -215,7 +215,7 @@ TEST_P(Text, TheBoldAmountIsDrawnHeavierThanRegularText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, Text, ::testing::ValuesIn(kFaces),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The balance shows ever new amounts; the digits a spin draws every tick
 // stay cached through them, since rendering one costs more than a tick.

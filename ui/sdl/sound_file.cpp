@@ -94,7 +94,9 @@ std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFo
     const int frameBytes = SDL_AUDIO_BITSIZE(wave.format) / 8 * wave.channels;
     if (millis && wave.freq > 0 && frameBytes > 0)
         *millis = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(len / frameBytes * std::uint64_t{1000} / wave.freq, kMaxSoundMillis));
+            std::min<std::uint64_t>(len / static_cast<Uint32>(frameBytes) * std::uint64_t{1000} /
+                                        static_cast<std::uint64_t>(wave.freq),
+                                    kMaxSoundMillis));
     return convert({buf, len}, wave.format, wave.channels, wave.freq, device);
 }
 
@@ -138,7 +140,7 @@ std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const Devic
     if (static_cast<std::uint64_t>(frames) * 1000 / static_cast<std::uint64_t>(info->rate) > kMaxSoundMillis ||
         static_cast<std::uint64_t>(frames) * frameBytes > kMaxConversionBytes)
         return std::nullopt;
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(frames * frameBytes));
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(static_cast<std::uint64_t>(frames) * frameBytes));
     std::size_t got = 0;
     while (got < samples.size()) {
         int link = 0;
