@@ -111,6 +111,10 @@ done
 press Escape
 wait_exit 3000
 check "status after Esc" "$EXIT_STATUS" 0
+# Every face was found, the reels' one beside the program in its
+# non-ASCII folder among them.
+if grep -q "no font found" "$E2E_TMP/game.err"; then fail "a face is missing: $(grep "no font found" "$E2E_TMP/game.err")"
+else pass "every face found"; fi
 
 # --- Without in.wav, and with a coins.wav of the working folder's own (the
 # short win.wav under that name): the spin goes on, and Esc still works.
