@@ -1,20 +1,23 @@
 // Brimvale: the program's entry. It takes no arguments and reads no settings.
+#include <SDL_main.h>  // on Windows, SDL's WinMain calls main()
+
 #include <chrono>
 #include <cstdio>
 
 #include "game/avt.h"
 #include "ui/application.h"
-#include "ui/audio_output.h"
-#include "ui/fonts.h"
 #include "ui/random.h"
-#include "ui/sdl_platform.h"
-#include "ui/sound.h"
+#include "ui/sdl/audio_output.h"
+#include "ui/sdl/fonts.h"
+#include "ui/sdl/picture.h"
+#include "ui/sdl/sdl_platform.h"
+#include "ui/sdl/sound.h"
 
 #ifndef BRIMVALE_DATADIR
 #define BRIMVALE_DATADIR ""
 #endif
 
-int main() {
+int main(int, char**) {
     try {
         ui::FontCache fonts;
         ui::SdlPlatform platform(fonts);
@@ -25,12 +28,14 @@ int main() {
         ui::Application app(platform, sound, random, fonts);
         app.setTitle("Brimvale  \"777\"");
 
-        // While SDL connects to the display, fontconfig reads its
-        // configuration: plain files into plain memory, and no SDL at all.
-        // The form, its handlers and SDL's own work stay on this thread.
+        // While SDL connects to the display, the system's font lookup reads
+        // its configuration (fontconfig's, on Linux): plain files into plain
+        // memory, and no SDL at all. The form, its handlers and SDL's own
+        // work stay on this thread.
         platform.openWhile([&fonts] { fonts.readConfiguration(); });
         avt::TForm1 Form1(app);
         fonts.prerender(Form1);
+        ui::decodePictures(Form1);
         app.run(Form1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brimvale: %s\n", e.what());

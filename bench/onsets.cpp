@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     const std::size_t frames = s.size() / static_cast<std::size_t>(channels);
     auto level = [&](std::size_t f) {
         int m = 0;
-        for (int c = 0; c < channels; ++c) m = std::max(m, std::abs(int{s[f * channels + c]}));
+        for (std::size_t c = 0; c < std::size_t(channels); ++c)
+            m = std::max(m, std::abs(int{s[f * std::size_t(channels) + c]}));
         return m;
     };
     // A sound begins at its first sample above the floor, once it rises

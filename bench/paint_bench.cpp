@@ -34,7 +34,7 @@ void BM_ReelTick(benchmark::State& state) {
         painter.paint(*g.form, screen.surface, dirty);
         pixels += static_cast<long>(dirty.w) * dirty.h;
     }
-    state.counters["px"] = benchmark::Counter(static_cast<double>(pixels) / state.iterations());
+    state.counters["px"] = benchmark::Counter(static_cast<double>(pixels) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ReelTick)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 

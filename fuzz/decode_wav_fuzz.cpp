@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "ui/sound.h"
+#include "ui/sdl/sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const ui::DeviceFormat device;  // what the game asks the device for

@@ -11,6 +11,7 @@
 #include "game/paytable.h"
 #include "support/pixels.h"
 #include "support/virtual_platform.h"
+#include "ui/sdl/picture.h"
 
 using namespace testing_support;
 
@@ -53,16 +54,19 @@ TEST(Artwork, TheFaceIsABaselineJpegWithFullColourResolution) {
     EXPECT_EQ(f.width, 867);
     EXPECT_EQ(f.height, 750);
     EXPECT_EQ(f.sampling, (std::vector<int>{0x11, 0x11, 0x11}));  // no chroma subsampling
-    ui::Picture decoded = ui::Picture::decode(jpeg);
-    EXPECT_EQ(decoded.width(), 867);
-    EXPECT_EQ(decoded.height(), 750);
+    ui::Picture decoded = ui::Picture::fromBytes(jpeg);
+    SDL_Surface* s = ui::surfaceOf(decoded);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 867);
+    EXPECT_EQ(s->h, 750);
 }
 
 TEST(Artwork, TheStartPairIsTwoPicturesOfEightyWithAKeyColourOnlyInTheCorners) {
-    ui::Picture pair = ui::Picture::decode(avt::StartGlyph());
-    ASSERT_EQ(pair.width(), 160);
-    ASSERT_EQ(pair.height(), 80);
-    SDL_Surface* s = pair.surface();
+    ui::Picture pair = ui::Picture::fromBytes(avt::StartGlyph());
+    SDL_Surface* s = ui::surfaceOf(pair);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 160);
+    ASSERT_EQ(s->h, 80);
     ui::Color key = pixel(s, 0, 79);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 160; ++x) {
@@ -114,7 +118,7 @@ ui::Picture freshFace() {
     std::ifstream in(png, std::ios::binary);
     std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
     std::remove(png.c_str());
-    return ui::Picture::decode(bytes);
+    return ui::Picture::fromBytes(bytes);
 }
 
 // The face built into the program is the render of its source: a row of
@@ -122,20 +126,26 @@ ui::Picture freshFace() {
 // shows as a block of pixels far from the fresh render. The JPEG's own loss
 // stays well below that.
 TEST(Artwork, TheShippedFaceIsTheRenderOfItsSource) {
-    ui::Picture shipped = ui::Picture::decode(avt::FacePicture());
-    ui::Picture fresh = freshFace();
-    ASSERT_FALSE(fresh.empty());
-    ASSERT_EQ(fresh.width(), shipped.width());
-    ASSERT_EQ(fresh.height(), shipped.height());
+#ifdef _WIN32
+    GTEST_SKIP() << "rendered with rsvg-convert, on Linux";
+#endif
+    ui::Picture shippedPicture = ui::Picture::fromBytes(avt::FacePicture());
+    ui::Picture freshPicture = freshFace();
+    SDL_Surface* shipped = ui::surfaceOf(shippedPicture);
+    SDL_Surface* fresh = ui::surfaceOf(freshPicture);
+    ASSERT_NE(shipped, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(fresh->w, shipped->w);
+    ASSERT_EQ(fresh->h, shipped->h);
     constexpr int block = 12;
     double worst = 0;
     int worstX = 0, worstY = 0;
-    for (int by = 0; by < shipped.height(); by += block)
-        for (int bx = 0; bx < shipped.width(); bx += block) {
+    for (int by = 0; by < shipped->h; by += block)
+        for (int bx = 0; bx < shipped->w; bx += block) {
             long sum = 0, n = 0;
-            for (int y = by; y < std::min(by + block, shipped.height()); ++y)
-                for (int x = bx; x < std::min(bx + block, shipped.width()); ++x) {
-                    ui::Color a = pixel(shipped.surface(), x, y), b = pixel(fresh.surface(), x, y);
+            for (int y = by; y < std::min(by + block, shipped->h); ++y)
+                for (int x = bx; x < std::min(bx + block, shipped->w); ++x) {
+                    ui::Color a = pixel(shipped, x, y), b = pixel(fresh, x, y);
                     sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
                     n += 3;
                 }

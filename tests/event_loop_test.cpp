@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/virtual_platform.h"
-#include "ui/sdl_platform.h"
+#include "ui/sdl/sdl_platform.h"
 #include "ui/timer.h"
 
 using ui::InputEvent;

@@ -6,7 +6,10 @@
 
 #include "support/pixels.h"
 #include "support/virtual_platform.h"
-#include "ui/sdl_platform.h"
+#include "ui/sdl/sdl_platform.h"
+#ifndef _WIN32
+#include "ui/linux/x11.h"
+#endif
 
 using namespace testing_support;
 using ui::Color;
@@ -14,6 +17,7 @@ using ui::Rect;
 
 namespace {
 
+#ifndef _WIN32
 struct XftCase {
     const char* resources;
     int scale;
@@ -39,8 +43,9 @@ TEST(DesktopScale, FromXftDpiRoundedAndBounded) {
         {"Xft.dpi\t192", 1},       // no colon: not a resource line
     };
     for (const XftCase& c : cases)
-        EXPECT_EQ(ui::SdlPlatform::scaleForXftDpi(c.resources), c.scale) << '"' << c.resources << '"';
+        EXPECT_EQ(ui::os::scaleForXftDpi(c.resources), c.scale) << '"' << c.resources << '"';
 }
+#endif
 
 // Averages each 2 x 2 block of `big` over `r` (in design pixels) and gives
 // the mean difference per channel from `small`.
@@ -129,14 +134,14 @@ struct FlatForm : ::testing::Test, VirtualApp {
         Surface pic = makeSurface(30, 20);
         fillRect(pic.get(), {0, 0, 30, 20}, kPicture);
         image.setBounds({5, 7, 30, 20});
-        image.setPicture(ui::Picture::decode(bmpBytes(pic.get())));
+        image.setPicture(ui::Picture::fromBytes(bmpBytes(pic.get())));
         // Left half enabled, right half disabled, each with keyed corners.
         Surface pair = makeSurface(80, 40);
         fillRect(pair.get(), {0, 0, 40, 40}, kEnabled);
         fillRect(pair.get(), {40, 0, 40, 40}, kDisabled);
         for (int x0 : {0, 40}) fillRect(pair.get(), {x0, 36, 4, 4}, kKey);
         button.setBounds({50, 40, 40, 40});
-        button.setGlyph(ui::Picture::decode(bmpBytes(pair.get())));
+        button.setGlyph(ui::Picture::fromBytes(bmpBytes(pair.get())));
         app.show(form);
         form.handleInput(ui::InputEvent::of(ui::InputEvent::Type::FocusLost));  // no focus rectangle
         painter.scale = 2;

@@ -12,9 +12,9 @@
 #include <functional>
 #include <random>
 
-#include "ui/audio_output.h"
 #include "support/temp_dir.h"
-#include "ui/sound.h"
+#include "ui/sdl/audio_output.h"
+#include "ui/sdl/sound.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -211,8 +211,8 @@ TEST_P(HostileSound, EachGivesTheAlertAndTheOtherSoundsStillPlay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(UnderEachName, HostileSound, testing::ValuesIn(kNames), [](const auto& info) {
-    std::string n = info.param;
+INSTANTIATE_TEST_SUITE_P(UnderEachName, HostileSound, testing::ValuesIn(kNames), [](const auto& test) {
+    std::string n = test.param;
     return n.substr(0, n.find('.'));
 });
 
@@ -317,7 +317,7 @@ TEST(ThemeAlert, AFilePastTheLimitsGivesWayToTheNextThenToTheTone) {
         FileSoundPlayer player({sounds.path}, output);
         player.play("coins.wav");
         EXPECT_EQ(player.lastPlayed(), c.played);
-        auto alert = ui::loadThemeSound("bell", {});
+        auto alert = ui::loadAlertSound({});
         EXPECT_EQ(alert ? alert->millis : 0, c.alertMillis);
         EXPECT_LT(peakRssKb() - before, 32 * 1024) << "kB more at the peak";
     }

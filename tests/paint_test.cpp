@@ -112,7 +112,7 @@ struct Button : ::testing::Test, testing_support::VirtualApp {
                 fillRect(pair.get(), {x0 + corner.x, corner.y, corner.w, corner.h}, kKey);
         auto bytes = bmpBytes(pair.get());
         button.setBounds({10, 10, 79, 79});
-        button.setGlyph(ui::Picture::decode(bytes));
+        button.setGlyph(ui::Picture::fromBytes(bytes));
         app.show(form);
         form.handleInput(ui::InputEvent::of(ui::InputEvent::Type::FocusLost));  // no focus rectangle
     }

@@ -8,10 +8,11 @@
 #include <fstream>
 #include <new>
 
+#include "support/alert_sound.h"
+#include "support/temp_dir.h"
 #include "support/virtual_audio.h"
 #include "support/virtual_platform.h"
-#include "support/temp_dir.h"
-#include "ui/sound.h"
+#include "ui/sdl/sound.h"
 
 namespace fs = std::filesystem;
 using testing_support::VirtualAudioOutput;
@@ -44,6 +45,7 @@ constexpr Millis kStart = 1000;
 // `coins` ms (none: missing), "in.wav" 200 ms; the result is never a win.
 struct SoundGame {
     TempDir dir, theme;
+    testing_support::AlertSound alert{theme.path};
     testing_support::VirtualPlatform platform;
     VirtualAudioOutput output{platform};
     ui::FileSoundPlayer player{{dir.path}, output};
@@ -56,11 +58,8 @@ struct SoundGame {
     explicit SoundGame(int coins = 900) {
         if (coins > 0) writeWave(dir.path / "coins.wav", coins);
         writeWave(dir.path / "in.wav", 200);
-        // The desktop's alert: a bell of 250 ms.
-        fs::create_directories(theme.path / "sounds/freedesktop/stereo");
-        writeWave(theme.path / "sounds/freedesktop/stereo/bell.wav", 250);
-        ::setenv("XDG_DATA_HOME", theme.path.c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", "/nonexistent", 1);
+        // The system's alert: a bell of 250 ms.
+        writeWave(alert.file(), 250);
         avt::Balance = avt::PayoutTarget = avt::PayoutCount = 0;
         random.next = [this](int) {
             draws.push_back(platform.clock);

@@ -1,6 +1,8 @@
-// Where the labels' text lands, with the faces the game finds: fonts-wine's
-// Tahoma as installed, the fallback without it, and no font at all. Each
-// label is painted alone on black, so every lit pixel is its ink.
+// Where the labels' text lands, with the faces the game finds: on Linux
+// fonts-wine's Tahoma as installed, the fallback without it, and no font at
+// all; on Windows the system's faces, with the reels' face beside the
+// program and without it. Each label is painted alone on black, so every
+// lit pixel is its ink.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,18 +21,34 @@ namespace {
 
 struct Faces {
     const char* name;
-    const char* privateFaces;
-    bool fonts;  // false: fontconfig's only font folder is empty
+    std::string privateFaces;
+    bool fonts;  // false: no face for the reels (on Linux: fontconfig's only font folder is empty)
     bool designMetrics;  // the caption's face sets "balance" at the design's 44 px
     int missing;  // design fonts without a face, each told of on stderr
 };
 
+#ifdef _WIN32
+// Faces from GDI, the reels' beside the program; without it the reels take
+// the built-in digits.
 const Faces kFaces[] = {
-    {"Installed", ui::FontCache::kWineFonts, true, true, 0},
+    {"Installed", ui::os::FaceFinder::defaultFolder().string(), true, true, 0},
+    {"WithoutTheReelFace", "C:\\nonexistent", false, true, 1},
+};
+const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for DotGothic16-Regular.ttf beside "
+                                "the program); only its digits are drawn, in a built-in face\n";
+
+struct NoFonts {};
+#else
+const std::string kWineFonts = ui::os::FaceFinder::defaultFolder().string();
+
+const Faces kFaces[] = {
+    {"Installed", kWineFonts, true, true, 0},
     {"WithoutFontsWine", "/nonexistent", true, false, 0},
-    {"OnlyFontsWine", ui::FontCache::kWineFonts, false, true, 1},  // no fixed-pitch face for the reels
+    {"OnlyFontsWine", kWineFonts, false, true, 1},  // no fixed-pitch face for the reels
     {"NoFontAtAll", "/nonexistent", false, false, 2},
 };
+const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for Unifont, any fixed-pitch "
+                                "monospace face); only its digits are drawn, in a built-in face\n";
 
 // A fontconfig setup whose only font folder is empty, for as long as it lives.
 struct NoFonts {
@@ -49,6 +67,7 @@ struct NoFonts {
         std::filesystem::remove_all(dir);
     }
 };
+#endif
 
 struct Text : ::testing::TestWithParam<Faces> {
     std::optional<NoFonts> noFonts;
@@ -177,10 +196,7 @@ TEST_P(Text, OnlyAMissingFontIsToldOfOnStderr) {
     if (GetParam().fonts) {
         EXPECT_NE(g->fonts.faceFile(g->form->Label1.font()), "");
     } else {
-        EXPECT_NE(stderrAtStart.find("brimvale: no font found for \"Terminal\" (looked for Unifont, any fixed-pitch "
-                                     "monospace face); only its digits are drawn, in a built-in face\n"),
-                  std::string::npos)
-            << stderrAtStart;
+        EXPECT_NE(stderrAtStart.find(kNoReelFace), std::string::npos) << stderrAtStart;
         EXPECT_EQ(g->fonts.faceFile(g->form->Label1.font()), "");
     }
 }
@@ -199,7 +215,7 @@ TEST_P(Text, TheBoldAmountIsDrawnHeavierThanRegularText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, Text, ::testing::ValuesIn(kFaces),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The balance shows ever new amounts; the digits a spin draws every tick
 // stay cached through them, since rendering one costs more than a tick.
@@ -214,19 +230,31 @@ TEST(TextCache, KeepsTheReelDigitsThroughManyAmounts) {
     EXPECT_EQ(g.fonts.render(reel, "7").get(), seven.get());
 }
 
+auto fileOf(ui::FontCache& fonts, const ui::Label& l) {
+    return std::filesystem::path(fonts.faceFile(l.font())).filename().string();
+}
+
+#ifdef _WIN32
+// The reels' face beside the program, the others the system's, by name.
+TEST(FaceFiles, TheReelFaceBesideTheProgramTahomaFromTheSystem) {
+    Game g;
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), "DotGothic16-Regular.ttf");
+    EXPECT_EQ(g.fonts.faceFile(g.form->Label4.font()), "Tahoma");
+    EXPECT_EQ(g.fonts.faceFile(g.form->Label5.font()), "Tahoma");
+    EXPECT_NE(g.fonts.faceFile(g.form->Label6.font()), "");
+}
+#else
 // The faces behind the design's names, with fonts-wine installed and without.
 TEST(FaceFiles, TahomaFromFontsWineOtherwiseLiberationSans) {
-    auto file = [](ui::FontCache& fonts, const ui::Label& l) {
-        return std::filesystem::path(fonts.faceFile(l.font())).filename().string();
-    };
     Game g;
-    EXPECT_EQ(file(g.fonts, g.form->Label4), "tahomabd.ttf");
-    EXPECT_EQ(file(g.fonts, g.form->Label5), "tahoma.ttf");
-    EXPECT_EQ(file(g.fonts, g.form->Label6), "LiberationSans-Regular.ttf");
-    EXPECT_EQ(file(g.fonts, g.form->Label1), "unifont.otf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label4), "tahomabd.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label5), "tahoma.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label6), "LiberationSans-Regular.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), "unifont.otf");
     Game without("/nonexistent");
-    EXPECT_EQ(file(without.fonts, without.form->Label4), "LiberationSans-Bold.ttf");
-    EXPECT_EQ(file(without.fonts, without.form->Label5), "LiberationSans-Regular.ttf");
+    EXPECT_EQ(fileOf(without.fonts, without.form->Label4), "LiberationSans-Bold.ttf");
+    EXPECT_EQ(fileOf(without.fonts, without.form->Label5), "LiberationSans-Regular.ttf");
 }
+#endif
 
 }  // namespace

@@ -1,42 +1,43 @@
-// A decoded picture. The pixels stay behind an opaque pointer so that the
-// game can hold pictures without seeing the platform's types.
+// A picture as its file holds it: the bytes of a JPEG, PNG or BMP. The
+// toolkit and the game only carry it; the backend decodes it once, when it
+// is first needed, and keeps what it made behind a type only it knows.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <span>
-
-struct SDL_Surface;
+#include <vector>
 
 namespace ui {
 
 class Picture {
 public:
-    Picture();
-    ~Picture();
-    Picture(Picture&&) noexcept;
-    Picture& operator=(Picture&&) noexcept;
-
-    // Decode a JPEG, PNG or BMP held in memory. A picture that cannot be
-    // decoded leaves this one empty.
-    static Picture decode(std::span<const unsigned char> bytes);
+    Picture() = default;
+    // The bytes are copied. Bytes that are not a picture draw nothing.
+    static Picture fromBytes(std::span<const unsigned char> bytes) {
+        Picture p;
+        p.bytes_.assign(bytes.begin(), bytes.end());
+        return p;
+    }
 
     // Makes the colour of the lower-left pixel transparent, as a button's
     // picture pair marks its corners.
-    void keyLowerLeft();
+    void keyLowerLeft() {
+        keyLowerLeft_ = true;
+        decoded_.reset();
+    }
+    bool keyedLowerLeft() const { return keyLowerLeft_; }
 
-    bool empty() const { return surface_ == nullptr; }
-    int width() const;
-    int height() const;
+    bool empty() const { return bytes_.empty(); }
+    std::span<const unsigned char> bytes() const { return bytes_; }
 
-    // The decoded pixels, for the painter.
-    SDL_Surface* surface() const { return surface_.get(); }
+    // The backend's decoded form, made by it and dropped with the picture.
+    struct Decoded;
+    std::shared_ptr<Decoded>& decoded() const { return decoded_; }
 
 private:
-    struct FreeSurface {
-        void operator()(SDL_Surface*) const;
-    };
-    std::unique_ptr<SDL_Surface, FreeSurface> surface_;
+    std::vector<unsigned char> bytes_;
+    bool keyLowerLeft_ = false;
+    mutable std::shared_ptr<Decoded> decoded_;
 };
 
 }  // namespace ui

@@ -25,9 +25,14 @@ mkdir -p "$out/mingw-w64" "$out/gcc"
 crlf /usr/share/doc/mingw-w64-x86-64-dev/copyright "$out/mingw-w64/copyright.txt"
 crlf /usr/share/doc/gcc-mingw-w64-base/copyright "$out/gcc/copyright.txt"
 crlf /usr/share/common-licenses/GPL-3 "$out/gcc/GPL-3.txt"
-# The reel font, shipped beside the program as it stands.
-mkdir -p "$out/unifont"
-zcat -f /usr/share/doc/fonts-unifont/copyright >"$out/unifont/copyright"
-crlf "$out/unifont/copyright" "$out/unifont/copyright.txt"
-rm "$out/unifont/copyright"
-crlf /usr/share/common-licenses/GPL-2 "$out/unifont/GPL-2.txt"
+# The reel font, shipped beside the program as it stands, with its licence:
+# Debian's copyright file, which holds the whole of the OFL.
+mkdir -p "$out/DotGothic16"
+crlf /usr/share/doc/fonts-dotgothic16/copyright "$out/DotGothic16/copyright.txt"
+# The OFL alone, as the font's authors give it.
+awk '/^License: OFL-1.1/ {on = 1; next} on && /^[^ ]/ {exit} on {sub(/^ /, ""); if ($0 == ".") $0 = ""; print}' \
+    /usr/share/doc/fonts-dotgothic16/copyright >"$out/DotGothic16/OFL"
+grep -q "SIL OPEN FONT LICENSE\|Open Font License" "$out/DotGothic16/OFL" || { echo "licences: no OFL text in fonts-dotgothic16's copyright" >&2; exit 1; }
+{ echo "Copyright 2020 The DotGothic16 Project Authors (https://github.com/fontworks-fonts/DotGothic16/)"; echo; echo "SIL OPEN FONT LICENSE Version 1.1 - 26 February 2007"; echo; cat "$out/DotGothic16/OFL"; } >"$out/DotGothic16/OFL.tmp"
+crlf "$out/DotGothic16/OFL.tmp" "$out/DotGothic16/OFL.txt"
+rm "$out/DotGothic16/OFL" "$out/DotGothic16/OFL.tmp"

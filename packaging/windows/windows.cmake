@@ -1,8 +1,5 @@
 # The Windows build, cross-built with cmake/toolchain-mingw64.cmake against
-# the libraries tools/windows builds. For now it builds the Windows parts of
-# the toolkit, their tests and a bare SDL window; BRIMVALE_WINDOWS_GAME adds
-# the game itself once the shared code builds for Windows.
-option(BRIMVALE_WINDOWS_GAME "Build brimvale.exe (the shared ui/, game/ and app/ code)" OFF)
+# the libraries tools/windows builds.
 
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
@@ -14,14 +11,16 @@ foreach(unused JPEG::JPEG PNG::PNG)
     endif()
 endforeach()
 find_package(SDL2_image CONFIG REQUIRED)
-
-add_compile_options(-Wall -Wextra)
+# The reels' blocky face, shipped beside the program (Debian's fonts-dotgothic16).
+find_file(BRIMVALE_REEL_FACE DotGothic16-Regular.ttf PATHS /usr/share/fonts/truetype/dotgothic16 NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_library(brimvale_sdl_libraries INTERFACE)
+target_link_libraries(brimvale_sdl_libraries INTERFACE SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static
+                      SDL2::SDL2-static)
 # One .exe with nothing beside it: libstdc++, libgcc and winpthreads inside.
 # The same bytes from the same source: no link time in the header, and
 # stripped by the linker (strip would write the time in again).
 add_link_options(-static -Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
-
-add_subdirectory(ui/windows)
 
 # The icon: 16 px from the 48 px picture, the 16-colour 32 px picture as it
 # stands, and the 48 and 256 px pictures.
@@ -57,8 +56,3 @@ function(brimvale_windows_resources target exe_name)
     # A window program: no console opens with it.
     target_link_options(${target} PRIVATE -mwindows)
 endfunction()
-
-if(BRIMVALE_TESTS)
-    enable_testing()
-    add_subdirectory(tests/windows)
-endif()

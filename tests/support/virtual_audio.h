@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/virtual_platform.h"
-#include "ui/audio_output.h"
+#include "ui/sdl/audio_output.h"
 
 namespace testing_support {
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,8 +16,8 @@
 
 #include "game/avt.h"
 #include "ui/application.h"
-#include "ui/fonts.h"
-#include "ui/painter.h"
+#include "ui/sdl/fonts.h"
+#include "ui/sdl/painter.h"
 #include "ui/platform.h"
 
 namespace testing_support {
@@ -134,7 +135,7 @@ public:
 // An application in virtual time, for any form a test builds.
 struct VirtualApp {
     // `faces`: the folder of private faces the font cache takes.
-    explicit VirtualApp(const std::string& faces = ui::FontCache::kWineFonts) : fonts(faces) {}
+    explicit VirtualApp(const std::filesystem::path& faces = ui::os::FaceFinder::defaultFolder()) : fonts(faces) {}
     VirtualPlatform platform;
     RecordingSoundPlayer sound{platform};
     ScriptedRandom random;
@@ -146,7 +147,7 @@ struct VirtualApp {
 struct Game : VirtualApp {
     std::unique_ptr<avt::TForm1> form;
 
-    explicit Game(const std::string& faces = ui::FontCache::kWineFonts) : VirtualApp(faces) {
+    explicit Game(const std::filesystem::path& faces = ui::os::FaceFinder::defaultFolder()) : VirtualApp(faces) {
         // The machine state belongs to the unit and outlives a form; begin
         // each test as a fresh program would.
         avt::Reel1Value = avt::Reel2Value = avt::Reel3Value = 0;

@@ -31,7 +31,7 @@ void play(const char* bareName) {
         return;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq, have.format, have.channels, have.freq) >= 0) {
-        std::vector<Uint8> work(static_cast<std::size_t>(len) * (cvt.len_mult > 0 ? cvt.len_mult : 1));
+        std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
         SDL_memcpy(work.data(), buf, len);
         cvt.buf = work.data();
         cvt.len = static_cast<int>(len);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
             }
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(w);
         }
-        if (spinAt && SDL_GetTicks() - spinAt >= 2000u + 500u * stops) {
+        if (spinAt && SDL_GetTicks() - spinAt >= 2000u + 500u * static_cast<unsigned>(stops)) {
             play("in.wav");
             if (++stops == 3) stops = 0, spinAt = 0;
         }

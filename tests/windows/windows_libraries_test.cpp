@@ -43,7 +43,8 @@ std::pair<int, long> difference(const Surface& s, const std::string& ref) {
     for (int y = 0; y < s->h; ++y) {
         const auto* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < s->w * 4; ++x) {
-            int d = std::abs(int(row[x]) - int(static_cast<unsigned char>(ref[std::size_t(y) * s->w * 4 + x])));
+            const char expected = ref[std::size_t(y) * std::size_t(s->w) * 4 + std::size_t(x)];
+            int d = std::abs(int(row[x]) - int(static_cast<unsigned char>(expected)));
             worst = std::max(worst, d);
             differing += d != 0;
         }
@@ -81,7 +82,7 @@ TEST_F(Libraries, PicturesDecodeAsTheReferenceHasThem) {
         ASSERT_EQ(s->w, c.w) << c.file;
         ASSERT_EQ(s->h, c.h) << c.file;
         std::string ref = reference(c.file);
-        ASSERT_EQ(ref.size(), std::size_t(c.w) * c.h * 4) << c.file;
+        ASSERT_EQ(ref.size(), std::size_t(c.w) * std::size_t(c.h) * 4) << c.file;
         auto [worst, differing] = difference(s, ref);
         EXPECT_LE(worst, c.tolerance) << c.file << ": " << differing << " channels differ";
     }
@@ -90,13 +91,13 @@ TEST_F(Libraries, PicturesDecodeAsTheReferenceHasThem) {
 TEST_F(Libraries, FacesRender) {
     SDL_Color red{255, 0, 0, 255};
     // The reel font, as shipped beside the program, at the reels' size.
-    TTF_Font* reels = TTF_OpenFont("Z:/usr/share/fonts/opentype/unifont/unifont.otf", 333);
+    TTF_Font* reels = TTF_OpenFont("Z:/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf", 250);
     ASSERT_TRUE(reels) << TTF_GetError();
     TTF_SetFontStyle(reels, TTF_STYLE_BOLD | TTF_STYLE_ITALIC);
     Surface seven(TTF_RenderUTF8_Solid(reels, "7", red));
     ASSERT_TRUE(seven);
     EXPECT_GT(seven->w, 100);
-    EXPECT_GT(seven->h, 300);
+    EXPECT_GT(seven->h, 321);
     TTF_CloseFont(reels);
 
     // A system face from its bytes, as the toolkit will open it.

@@ -196,11 +196,11 @@ TEST(Fonts, FindsFacesByName) {
     EXPECT_FALSE(tahoma->bold);
     EXPECT_TRUE(tahomaBold->bold);
     EXPECT_NE(tahoma->bytes, tahomaBold->bytes);
-    // The reels' face has no bold or italic of its own: the caller must
-    // embolden and slant it.
-    auto reels = faceData("Unifont", true, true);
+    // A face with no bold or italic of its own (the reels', which Wine
+    // finds among the host's fonts): the caller must embolden and slant it.
+    auto reels = faceData("DotGothic16", true, true);
     ASSERT_TRUE(reels);
-    EXPECT_EQ(reels->family, "Unifont");
+    EXPECT_EQ(reels->family, "DotGothic16");
     EXPECT_FALSE(reels->bold || reels->italic);
     EXPECT_FALSE(faceData(std::string(40, 'x'), false, false));  // longer than a face name can be
 }
@@ -224,11 +224,11 @@ TEST(Fonts, FaceInsideACollection) {
         const char from[] = "Tahoma";
         for (std::size_t i = 0; i + 12 <= font.size(); ++i) {
             bool wide = true, ascii = true;
-            for (int k = 0; k < 6; ++k) {
+            for (std::size_t k = 0; k < 6; ++k) {
                 wide = wide && font[i + 2 * k] == 0 && font[i + 2 * k + 1] == std::uint8_t(from[k]);
                 ascii = ascii && font[i + k] == std::uint8_t(from[k]);
             }
-            for (int k = 0; k < 6; ++k) {
+            for (std::size_t k = 0; k < 6; ++k) {
                 if (wide) font[i + 2 * k + 1] = std::uint8_t(to[k]);
                 else if (ascii) font[i + k] = std::uint8_t(to[k]);
             }
@@ -239,7 +239,7 @@ TEST(Fonts, FaceInsideACollection) {
     auto be16 = [](const std::vector<std::uint8_t>& b, std::size_t at) { return std::uint32_t(b[at] << 8 | b[at + 1]); };
     auto be32 = [&](const std::vector<std::uint8_t>& b, std::size_t at) { return be16(b, at) << 16 | be16(b, at + 2); };
     auto put32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[at + k] = std::uint8_t(v >> (24 - 8 * k));
+        for (std::size_t k = 0; k < 4; ++k) b[at + k] = std::uint8_t(v >> (24 - 8 * k));
     };
     // 'ttcf' 1.0: a header, each face's table directory, then all the tables.
     std::vector<std::uint8_t> ttc(12 + 4 * faces.size());
@@ -250,7 +250,7 @@ TEST(Fonts, FaceInsideACollection) {
         put32(ttc, 12 + 4 * f, std::uint32_t(ttc.size()));
         directories.push_back(ttc.size());
         std::size_t size = 12 + 16 * be16(faces[f], 4);
-        ttc.insert(ttc.end(), faces[f].begin(), faces[f].begin() + size);
+        ttc.insert(ttc.end(), faces[f].begin(), faces[f].begin() + static_cast<std::ptrdiff_t>(size));
     }
     for (std::size_t f = 0; f < faces.size(); ++f) {
         for (std::uint32_t t = 0; t < be16(faces[f], 4); ++t) {

@@ -5,7 +5,8 @@
 # The window: 867 x 681, centred, with its title. Space: "coins.wav", then
 # "in.wav" 2.0, 2.5 and 3.0 s later, heard through SDL's disk audio driver.
 # Esc ends it with status 0. Without in.wav it does not hang, and a sound in
-# the working folder is taken before the one beside the program.
+# the working folder is taken before the one beside the program. At 192 dpi
+# the window is twice as large.
 # The sounds come from beside the program, else from the source's assets/.
 # --smoke: the bare window test program (its own title; it pays no wins).
 # With BRIMVALE_WINE_SESSION (tests/windows/wine-session.sh) it runs in that
@@ -110,6 +111,10 @@ done
 press Escape
 wait_exit 3000
 check "status after Esc" "$EXIT_STATUS" 0
+# Every face was found, the reels' one beside the program in its
+# non-ASCII folder among them.
+if grep -q "no font found" "$E2E_TMP/game.err"; then fail "a face is missing: $(grep "no font found" "$E2E_TMP/game.err")"
+else pass "every face found"; fi
 
 # --- Without in.wav, and with a coins.wav of the working folder's own (the
 # short win.wav under that name): the spin goes on, and Esc still works.
@@ -126,6 +131,29 @@ done
 press Escape
 wait_exit 3000
 check "status after Esc with a sound missing" "$EXIT_STATUS" 0
+
+# --- At 192 dpi (Windows' scale 2) the game opens twice as large: on this
+# screen larger than it, so at its top-left corner.
+if [ "$title" != "Brimvale smoke" ]; then
+    desktop='HKCU\Control Panel\Desktop' fonts='HKCC\Software\Fonts'
+    wine_reg() { WINEPREFIX="$session/prefix" WINEDEBUG=-all wine reg "$@" >/dev/null 2>&1; }
+    wine_reg add "$desktop" /v LogPixels /t REG_DWORD /d 192 /f
+    wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d 192 /f
+    undo_dpi() {
+        wine_reg delete "$desktop" /v LogPixels /f || true
+        wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d 96 /f || true
+    }
+    at_exit undo_dpi
+    start_game
+    info=$(xwininfo -id "$WIN")
+    check "size at 192 dpi" "$(field Width)x$(field Height)" 1734x1362
+    check "position at 192 dpi" "$(field 'Absolute upper-left X'),$(field 'Absolute upper-left Y')" 0,0
+    focus_game
+    press Escape
+    wait_exit 3000
+    check "status after Esc at 192 dpi" "$EXIT_STATUS" 0
+    undo_dpi
+fi
 
 # --- The bare window can show the toolkit's error box: a Windows message box
 # with the title it is given, closed with Enter.

@@ -95,7 +95,7 @@ void showErrorBox(std::string_view titleUtf8, std::string_view messageUtf8, void
     auto lenient = [](std::string_view utf8) {
         if (auto wide = widen(utf8)) return *wide;
         int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-        std::wstring out(n > 0 ? n : 0, L'\0');
+        std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
         if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
         return out;
     };

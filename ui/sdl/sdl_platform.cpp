@@ -1,4 +1,4 @@
-#include "sdl_platform.h"
+#include "ui/sdl/sdl_platform.h"
 
 #include <SDL.h>
 
@@ -8,7 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "form.h"
+#include "ui/form.h"
+#include "ui/sdl/picture.h"
 
 namespace ui {
 
@@ -24,7 +25,7 @@ SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     // Without a display SDL would fall back to drawing off screen, and the
     // game would run unseen: only drivers that show a window, unless SDL is
     // told to use another.
-    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
+    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, os::videoDrivers());
 }
 
 void SdlPlatform::openWhile(const std::function<void()>& work) {
@@ -54,6 +55,14 @@ void SdlPlatform::openWhile(const std::function<void()>& work) {
     SDL_SetEventFilter(keepWhileCollecting, this);  // before the window: it flushes SDL's queue
 }
 
+SdlPlatform::~SdlPlatform() {
+    if (window_) {
+        os::windowClosing(window_);
+        keyboard_.reset();
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Quit();
+}
 
 Time SdlPlatform::now() { return std::chrono::duration_cast<Time>(std::chrono::steady_clock::now() - epoch_); }
 
@@ -78,7 +87,7 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     int drawable = client.w, drawableH = client.h;
     SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
     if (drawable <= client.w) {
-        scale_ = desktopScale();
+        scale_ = os::desktopScale(window_);
         if (scale_ > 1) {
             at = centredOn({display.x, display.y, display.w, display.h}, client.w * scale_, client.h * scale_);
             SDL_SetWindowSize(window_, at.w, at.h);
@@ -93,8 +102,8 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     const Uint32 format = SDL_GetWindowPixelFormat(window_);
     if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)
         throw std::runtime_error("the display has too few colours: the game needs 15-bit colour or more");
-    if (SDL_Surface* icon = form.icon.surface()) SDL_SetWindowIcon(window_, icon);
-    openX11Keys();
+    if (SDL_Surface* icon = surfaceOf(form.icon)) SDL_SetWindowIcon(window_, icon);
+    keyboard_ = os::openKeyboard(window_);
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -105,7 +114,7 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
 
 void SdlPlatform::hideForm(Form&) {
     if (!window_) return;
-    ignoreXErrorsFromNowOn();
+    os::windowClosing(window_);
     SDL_HideWindow(window_);
 }
 
@@ -124,7 +133,7 @@ void SdlPlatform::present(Form& form, const Rect& area) {
 }
 
 void SdlPlatform::showError(const std::string& title, const std::string& message) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_);
+    os::showErrorBox(window_, title, message);
 }
 
 InputEvent SdlPlatform::keyEvent(bool down, bool repeat, int sym, bool shift, bool ctrl, bool alt) {
@@ -226,7 +235,9 @@ void SdlPlatform::collectInput() {
     collecting_ = true;
     SDL_PumpEvents();
     collecting_ = false;
-    takeX11Keys();
+    if (keyboard_) keyboard_->take([this](const os::KeyEvent& k) {
+        keep(pending_, keyEvent(k.down, k.repeat, k.sdlKey, k.shift, k.ctrl, k.alt));
+    });
     keepDesignSize();
 }
 
@@ -258,8 +269,8 @@ void SdlPlatform::waitForInput(std::optional<Time> deadline) {
     }
     bool got = false;
     if (ms != 0) {
-        if (x11_) {
-            got = waitX11(ms);
+        if (keyboard_) {
+            got = keyboard_->wait(ms);
         } else {
             SDL_Event e;
             got = (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;
@@ -270,208 +281,6 @@ void SdlPlatform::waitForInput(std::optional<Time> deadline) {
     if (!got && due && *due - std::chrono::steady_clock::now() < std::chrono::milliseconds(1))
         std::this_thread::sleep_until(*due);
     keepDesignSize();
-}
-
-}  // namespace ui
-
-// Last, since Xlib's header makes names such as None and Expose macros.
-#include <SDL_syswm.h>
-
-#include <X11/keysym.h>
-#include <poll.h>
-
-#include <bitset>
-#include <charconv>
-#include <cmath>
-#include <type_traits>
-
-namespace ui {
-
-// The keyboard, read on a connection of our own. SDL's X11 backend looks
-// through all of Xlib's queue at every key release, and that look reads in
-// more: a backlog of keys takes it time quadratic in its length, a minute for
-// 70,000 presses. Here each key costs the same, and SDL is sent no keys.
-struct SdlPlatform::X11Keys {
-    void* lib = nullptr;
-    Display* display = nullptr;  // ours
-    Display* sdlDisplay = nullptr;
-    Window window = 0;
-    std::bitset<256> held;  // by key code
-
-    decltype(&XOpenDisplay) openDisplay = nullptr;
-    decltype(&XCloseDisplay) closeDisplay = nullptr;
-    decltype(&XDisplayString) displayString = nullptr;
-    decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
-    decltype(&XSelectInput) selectInput = nullptr;
-    decltype(&XConnectionNumber) connectionNumber = nullptr;
-    decltype(&XEventsQueued) eventsQueued = nullptr;
-    decltype(&XNextEvent) nextEvent = nullptr;
-    decltype(&XPeekEvent) peekEvent = nullptr;
-    decltype(&XLookupKeysym) lookupKeysym = nullptr;
-    decltype(&XFlush) flush = nullptr;
-
-    X11Keys() = default;
-    X11Keys(const X11Keys&) = delete;
-    X11Keys& operator=(const X11Keys&) = delete;
-    ~X11Keys() {
-        if (display) closeDisplay(display);
-        if (lib) SDL_UnloadObject(lib);  // SDL keeps the library loaded
-    }
-
-    // Nothing when the window is not on X11, or the connection fails: SDL
-    // then reads the keys itself.
-    static std::unique_ptr<X11Keys> open(SDL_Window* w) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-        auto x = std::make_unique<X11Keys>();
-        x->lib = SDL_LoadObject("libX11.so.6");
-        if (!x->lib) return nullptr;
-        bool found = true;
-        auto find = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(x->lib, name));
-            found = found && fn;
-        };
-        find(x->openDisplay, "XOpenDisplay");
-        find(x->closeDisplay, "XCloseDisplay");
-        find(x->displayString, "XDisplayString");
-        find(x->getWindowAttributes, "XGetWindowAttributes");
-        find(x->selectInput, "XSelectInput");
-        find(x->connectionNumber, "XConnectionNumber");
-        find(x->eventsQueued, "XEventsQueued");
-        find(x->nextEvent, "XNextEvent");
-        find(x->peekEvent, "XPeekEvent");
-        find(x->lookupKeysym, "XLookupKeysym");
-        find(x->flush, "XFlush");
-        if (!found) return nullptr;
-        x->sdlDisplay = info.info.x11.display;
-        x->window = info.info.x11.window;
-        XWindowAttributes a;
-        if (!x->getWindowAttributes(x->sdlDisplay, x->window, &a)) return nullptr;
-        x->display = x->openDisplay(x->displayString(x->sdlDisplay));
-        if (!x->display) return nullptr;
-        // Any number of clients may take a window's keys.
-        x->selectInput(x->display, x->window, KeyPressMask | KeyReleaseMask);
-        x->selectInput(x->sdlDisplay, x->window, a.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
-        x->flush(x->display);
-        x->flush(x->sdlDisplay);
-        return x;
-    }
-
-    static int sdlKeycode(KeySym sym) {
-        switch (sym) {
-        case XK_Escape: return SDLK_ESCAPE;
-        case XK_Return: return SDLK_RETURN;
-        case XK_KP_Enter: return SDLK_KP_ENTER;
-        case XK_BackSpace: return SDLK_BACKSPACE;
-        case XK_Tab: return SDLK_TAB;
-        default: return sym >= 32 && sym < 127 ? static_cast<int>(sym) : SDLK_UNKNOWN;  // Latin-1 as SDL's
-        }
-    }
-
-    // Moves the keys that have come into `pending`, in order.
-    void take(std::deque<InputEvent>& pending) {
-        auto queued = [this] {
-            int q = eventsQueued(display, QueuedAlready);
-            return q > 0 ? q : eventsQueued(display, QueuedAfterReading);
-        };
-        XEvent ev;
-        while (queued() > 0) {
-            nextEvent(display, &ev);
-            if (ev.type != KeyPress && ev.type != KeyRelease) continue;
-            XKeyEvent& k = ev.xkey;
-            if (k.type == KeyRelease && queued() > 0) {
-                XEvent next;
-                peekEvent(display, &next);
-                // The keyboard's auto-repeat: a release and a press at once.
-                if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time - k.time < 2) continue;
-            }
-            const bool down = k.type == KeyPress;
-            const bool repeat = down && held[k.keycode & 255];
-            held[k.keycode & 255] = down;
-            keep(pending, keyEvent(down, repeat, sdlKeycode(lookupKeysym(&k, 0)), (k.state & ShiftMask) != 0,
-                                   (k.state & ControlMask) != 0, (k.state & Mod1Mask) != 0));
-        }
-    }
-
-    // Waits up to `ms` (for ever if negative) for either connection to bring
-    // something; true if one did.
-    bool wait(int ms) {
-        flush(display);
-        flush(sdlDisplay);
-        if (eventsQueued(display, QueuedAlready) > 0 || eventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
-        pollfd fds[2] = {{connectionNumber(sdlDisplay), POLLIN, 0}, {connectionNumber(display), POLLIN, 0}};
-        return ::poll(fds, 2, ms) > 0;
-    }
-};
-
-void SdlPlatform::openX11Keys() { x11_ = X11Keys::open(window_); }
-void SdlPlatform::takeX11Keys() {
-    if (x11_) x11_->take(pending_);
-}
-bool SdlPlatform::waitX11(int ms) { return x11_->wait(ms); }
-
-SdlPlatform::~SdlPlatform() {
-    if (window_) {
-        ignoreXErrorsFromNowOn();
-        x11_.reset();
-        SDL_DestroyWindow(window_);
-    }
-    SDL_Quit();
-}
-
-int SdlPlatform::scaleForXftDpi(std::string_view resources) {
-    // One "name:\tvalue" a line, as xrdb leaves it on the root window.
-    while (!resources.empty()) {
-        std::string_view line = resources.substr(0, resources.find('\n'));
-        resources.remove_prefix(std::min(resources.size(), line.size() + 1));
-        std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        std::string_view name = line.substr(0, colon), value = line.substr(colon + 1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-        if (name != "Xft.dpi") continue;
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        double dpi = 0;
-        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
-        if (error != std::errc() || !std::isfinite(dpi)) return 1;
-        // Past 4 no desktop screen goes, and the window would not fit.
-        return static_cast<int>(std::lround(std::clamp(dpi / 96.0, 1.0, 4.0)));
-    }
-    return 1;
-}
-
-int SdlPlatform::desktopScale() const {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
-    // SDL has libX11 loaded already; this only finds the one function in it.
-    void* x11 = SDL_LoadObject("libX11.so.6");
-    if (!x11) return 1;
-    int scale = 1;
-    // The RESOURCE_MANAGER property of the root window, as read when SDL
-    // connected to the display.
-    using ResourceString = char* (*)(Display*);
-    if (auto resources = reinterpret_cast<ResourceString>(SDL_LoadFunction(x11, "XResourceManagerString")))
-        if (const char* db = resources(info.info.x11.display)) scale = scaleForXftDpi(db);
-    SDL_UnloadObject(x11);
-    return scale;
-}
-
-// Destroying its window, SDL still sends a request or two about it (the
-// release of an input grab) that the server answers with BadWindow, and
-// Xlib's default handler ends the program with status 1 for it: a close
-// that went well would look like a failure. At the end nothing such an
-// error says can matter.
-void SdlPlatform::ignoreXErrorsFromNowOn() const {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    void* x11 = SDL_LoadObject("libX11.so.6");
-    if (!x11) return;
-    using Handler = int (*)(Display*, XErrorEvent*);
-    if (auto setHandler = reinterpret_cast<Handler (*)(Handler)>(SDL_LoadFunction(x11, "XSetErrorHandler")))
-        setHandler([](Display*, XErrorEvent*) { return 0; });
-    SDL_UnloadObject(x11);  // SDL keeps the library loaded
 }
 
 }  // namespace ui

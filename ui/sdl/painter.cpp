@@ -1,6 +1,8 @@
-#include "painter.h"
+#include "ui/sdl/painter.h"
 
 #include <SDL.h>
+
+#include "ui/sdl/picture.h"
 
 namespace ui {
 
@@ -164,7 +166,7 @@ void Painter::paint(const Form& form, SDL_Surface* target, const Rect& area) {
 }
 
 void Painter::paintImage(const Image& image, SDL_Surface* target, const Rect& clip) {
-    SDL_Surface* pic = image.picture().surface();
+    SDL_Surface* pic = surfaceOf(image.picture());
     if (pic && scale != 1) pic = scaled(pic, {0, 0, pic->w, pic->h}, false);
     if (!pic) return;
     const Rect& b = image.bounds();
@@ -197,7 +199,7 @@ void Painter::paintButton(const Form& form, const BitBtn& button, SDL_Surface* t
         fill(target, times(Rect{b.x, b.y, 1, b.h}.intersect(inside), scale), clBtnShadow);
         offset = 1;
     }
-    if (SDL_Surface* glyph = button.glyph().surface()) {
+    if (SDL_Surface* glyph = surfaceOf(button.glyph())) {
         // The pair holds the enabled picture on the left, the disabled one on
         // the right; the lower-left pixel's colour is transparent.
         int half = glyph->w / 2;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <tuple>
 
-#include "fonts.h"
-#include "form.h"
+#include "ui/form.h"
+#include "ui/sdl/fonts.h"
 
 struct SDL_Surface;
 

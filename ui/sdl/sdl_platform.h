@@ -8,11 +8,11 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <string_view>
 
-#include "fonts.h"
-#include "painter.h"
-#include "platform.h"
+#include "ui/platform.h"
+#include "ui/sdl/fonts.h"
+#include "ui/sdl/os.h"
+#include "ui/sdl/painter.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -45,10 +45,6 @@ public:
     // by its full size, but never above or left of its edge.
     static Rect centredOn(const Rect& display, int width, int height);
 
-    // The desktop's scale from its X resources: Xft.dpi over the 96 of
-    // scale 1, rounded, from 1 to 4; 1 when it is not set.
-    static int scaleForXftDpi(std::string_view resources);
-
     // Input held for the loop beyond this is dropped, but for what closes
     // the game: a flood can fill memory no further.
     static constexpr std::size_t kMaxPendingInput = 1u << 20;
@@ -59,22 +55,14 @@ public:
     static void keep(std::deque<InputEvent>& pending, const InputEvent& in);
 
 private:
-    struct X11Keys;
-
     std::optional<InputEvent> translate(const SDL_Event& e);
     // A key event from an SDL key code and the modifiers held.
     static InputEvent keyEvent(bool down, bool repeat, int sym, bool shift, bool ctrl, bool alt);
     // SDL's filter of new events: while collectInput() pumps, it keeps them
     // here instead of in SDL's queue, which holds no more than 65,535.
     static int keepWhileCollecting(void* self, SDL_Event* e);
-    void openX11Keys();
-    void takeX11Keys();
-    bool waitX11(int ms);  // for ever if negative; true if input came
     // Puts the window back to its design size when something else changed it.
     void keepDesignSize();
-    // The scale the desktop asks for where it leaves scaling to programs.
-    int desktopScale() const;
-    void ignoreXErrorsFromNowOn() const;
     // A window coordinate as a design one.
     int unscaled(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
 
@@ -87,7 +75,7 @@ private:
     std::deque<InputEvent> pending_;
     bool collecting_ = false;
     unsigned long eventThread_ = 0;
-    std::unique_ptr<X11Keys> x11_;  // on X11: the keyboard, read apart from SDL
+    std::unique_ptr<os::Keyboard> keyboard_;  // where the system needs it: the keyboard, read apart from SDL
 };
 
 }  // namespace ui

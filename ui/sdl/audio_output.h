@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "types.h"
+#include "ui/types.h"
 
 namespace ui {
 

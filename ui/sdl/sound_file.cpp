@@ -1,54 +1,22 @@
-#include "sound.h"
+#include "ui/sdl/sound.h"
 
 #include <SDL.h>
-#include <fcntl.h>
+#if BRIMVALE_VORBIS
 #include <vorbis/vorbisfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <numbers>
+
+#include "ui/sdl/os.h"
 
 namespace ui {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The whole of a regular file of at most `maxBytes`, or nothing. The file is
-// opened without blocking, so a FIFO or a device cannot hold the game up.
-// `present` tells whether anything of that name was there at all, even what
-// could not be read, a dangling link among them.
-std::optional<std::vector<std::uint8_t>> readEntry(const fs::path& path, std::uintmax_t maxBytes, bool& present) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        struct stat link {};
-        present = (errno != ENOENT && errno != ENOTDIR) || ::lstat(path.c_str(), &link) == 0;
-        return std::nullopt;
-    }
-    present = true;
-    std::optional<std::vector<std::uint8_t>> result;
-    struct stat st {};
-    // Checked on the opened descriptor, so a swap after the check cannot fool it.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= maxBytes) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);  // a file that shrank while read is taken as it stands
-        result = std::move(bytes);
-    }
-    ::close(fd);
-    return result;
-}
 
 std::uint32_t le32(const std::uint8_t* p) {
     return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -126,10 +94,13 @@ std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFo
     const int frameBytes = SDL_AUDIO_BITSIZE(wave.format) / 8 * wave.channels;
     if (millis && wave.freq > 0 && frameBytes > 0)
         *millis = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(len / frameBytes * std::uint64_t{1000} / wave.freq, kMaxSoundMillis));
+            std::min<std::uint64_t>(len / static_cast<Uint32>(frameBytes) * std::uint64_t{1000} /
+                                        static_cast<std::uint64_t>(wave.freq),
+                                    kMaxSoundMillis));
     return convert({buf, len}, wave.format, wave.channels, wave.freq, device);
 }
 
+#if BRIMVALE_VORBIS
 std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const DeviceFormat& device) {
     if (bytes.empty() || bytes.size() > kMaxSoundFileBytes) return std::nullopt;
     struct Source {
@@ -169,7 +140,7 @@ std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const Devic
     if (static_cast<std::uint64_t>(frames) * 1000 / static_cast<std::uint64_t>(info->rate) > kMaxSoundMillis ||
         static_cast<std::uint64_t>(frames) * frameBytes > kMaxConversionBytes)
         return std::nullopt;
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(frames * frameBytes));
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(static_cast<std::uint64_t>(frames) * frameBytes));
     std::size_t got = 0;
     while (got < samples.size()) {
         int link = 0;
@@ -184,14 +155,16 @@ std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const Devic
     samples.resize(got - got % frameBytes);
     return convert(samples, AUDIO_S16SYS, info->channels, static_cast<int>(info->rate), device);
 }
+#endif
 
 std::optional<Pcm> loadSound(const std::vector<fs::path>& dirs, const std::string& bareName,
                              const DeviceFormat& device, std::uint32_t* millis) {
-    if (bareName.empty() || bareName.find('/') != std::string::npos || bareName == "." || bareName == "..")
-        return std::nullopt;
+    const fs::path name = os::bareName(bareName);
+    if (name.empty()) return std::nullopt;
     for (const fs::path& dir : dirs) {
+        if (dir.empty()) continue;
         bool present = false;
-        auto bytes = readEntry(dir / bareName, kMaxSoundFileBytes, present);
+        auto bytes = os::readRegularFile(dir / name, kMaxSoundFileBytes, present);
         // Something of that name that cannot be played is not looked for
         // further: the player hears that it is wrong.
         if (bytes) return decodeWav(*bytes, device, millis);
@@ -200,47 +173,21 @@ std::optional<Pcm> loadSound(const std::vector<fs::path>& dirs, const std::strin
     return std::nullopt;
 }
 
-std::vector<fs::path> themeSoundCandidates(const std::string& name) {
-    // The freedesktop sound theme's search path: the user's data folder,
-    // then the system's data folders.
-    std::vector<fs::path> bases;
-    const char* home = std::getenv("HOME");
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome) bases.emplace_back(dataHome);
-    else if (home && *home) bases.push_back(fs::path(home) / ".local/share");
-    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        if (end > start) bases.emplace_back(dirs.substr(start, end - start));
-        start = end + 1;
-    }
-    std::vector<fs::path> files;
-    for (const fs::path& base : bases) {
-        for (const char* profile : {"stereo", ""}) {
-            fs::path dir = base / "sounds" / "freedesktop" / profile;
-            std::error_code ec;
-            if (fs::exists(dir / (name + ".disabled"), ec)) return files;
-            for (const char* ext : {".oga", ".ogg", ".wav"}) {
-                fs::path file = dir / (name + ext);
-                if (fs::is_regular_file(file, ec)) files.push_back(file);
-            }
-        }
-    }
-    return files;
-}
-
-std::optional<Pcm> loadThemeSound(const std::string& name, const DeviceFormat& device) {
-    // The theme's folders are written by the user and by other packages:
-    // its files get the limits of the game's own, and one past them gives
-    // way to the next.
-    for (const fs::path& file : themeSoundCandidates(name)) {
+std::optional<Pcm> loadAlertSound(const DeviceFormat& device) {
+    // Their folders are written by the user and by other packages: the
+    // files get the limits of the game's own, and one past them gives way
+    // to the next.
+    for (const fs::path& file : os::alertSoundFiles()) {
         bool present = false;
-        auto bytes = readEntry(file, kMaxSoundFileBytes, present);
+        auto bytes = os::readRegularFile(file, kMaxSoundFileBytes, present);
         if (!bytes || bytes->size() < 4) continue;
-        auto pcm = std::memcmp(bytes->data(), "OggS", 4) == 0 ? decodeVorbis(*bytes, device) : decodeWav(*bytes, device);
-        if (pcm) return pcm;
+#if BRIMVALE_VORBIS
+        if (std::memcmp(bytes->data(), "OggS", 4) == 0) {
+            if (auto pcm = decodeVorbis(*bytes, device)) return pcm;
+            continue;
+        }
+#endif
+        if (auto pcm = decodeWav(*bytes, device)) return pcm;
     }
     return std::nullopt;
 }
@@ -262,20 +209,9 @@ Pcm builtInAlert(const DeviceFormat& device) {
     return pcm ? std::move(*pcm) : Pcm{{}, 150, device};
 }
 
-namespace {
-
-// The program's own folder, as the system tells it.
-fs::path programFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe.parent_path();
-}
-
-}  // namespace
-
 std::vector<fs::path> defaultSoundDirs(const fs::path& dataDir) {
     std::vector<fs::path> dirs{"."};
-    if (fs::path own = programFolder(); !own.empty()) dirs.push_back(own);
+    if (fs::path own = os::programFolder(); !own.empty()) dirs.push_back(own);
     if (!dataDir.empty()) dirs.push_back(dataDir);
     return dirs;
 }

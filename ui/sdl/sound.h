@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "audio_output.h"
-#include "platform.h"
+#include "ui/platform.h"
+#include "ui/sdl/audio_output.h"
 
 namespace ui {
 
@@ -33,7 +33,8 @@ struct Pcm {
 // for bytes that are not a playable wave within the limits above.
 std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device,
                              std::uint32_t* millis = nullptr);
-// The same for an Ogg Vorbis file; its length is checked before it is decoded.
+// The same for an Ogg Vorbis file; its length is checked before it is
+// decoded. (Built where libvorbisfile is: on Linux.)
 std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const DeviceFormat& device);
 
 // The sound a bare name stands for. The first folder holding anything of that
@@ -43,13 +44,11 @@ std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const Devic
 std::optional<Pcm> loadSound(const std::vector<std::filesystem::path>& dirs, const std::string& bareName,
                              const DeviceFormat& device, std::uint32_t* millis = nullptr);
 
-// The files of the freedesktop sound theme that may hold the desktop's
-// alert sound `name`, best first; none when the theme turns it off.
-std::vector<std::filesystem::path> themeSoundCandidates(const std::string& name);
-// The first of them that plays within the limits.
-std::optional<Pcm> loadThemeSound(const std::string& name, const DeviceFormat& device);
+// The system's default alert sound (ui/sdl/os.h): the first of its files
+// that plays within the limits above.
+std::optional<Pcm> loadAlertSound(const DeviceFormat& device);
 
-// A short tone in the device's format, for a desktop without a sound theme.
+// A short tone in the device's format, for a system without an alert sound.
 Pcm builtInAlert(const DeviceFormat& device);
 
 // Folders a game looks in: the working directory, the program's own

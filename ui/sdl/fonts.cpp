@@ -1,8 +1,7 @@
-#include "fonts.h"
+#include "ui/sdl/fonts.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,95 +15,9 @@ namespace ui {
 
 namespace {
 
-// What a design's font name is drawn with: families to ask for, best first,
-// then any face of the generic kind.
-struct Substitute {
-    std::vector<std::string> families;
-    const char* generic = "sans-serif";
-    bool fixedPitch = false;
-    // Unifont's digits are wider for their height than Terminal's: at the
-    // design's height the widest, a bold italic "2", would be 199 px in a
-    // 197 px reel window. Nine tenths leave it 180.
-    double size = 1.0;
-};
-
-Substitute substitute(const std::string& name) {
-    if (name == "Terminal") return {{"Unifont"}, "monospace", true, 0.9};  // a blocky fixed-pitch face
-    if (name == "Arial") return {{"Liberation Sans", "Arimo", "Arial"}};
-    // Liberation Sans before DejaVu Sans: its "balance" at 13 px is 45 px
-    // against Tahoma's 44, DejaVu's 51 would run into the amount.
-    if (name == "Tahoma") return {{"Tahoma", "Liberation Sans", "DejaVu Sans"}};
-    if (name == "MS Sans Serif") return {{"MS Sans Serif", "Tahoma", "Liberation Sans", "DejaVu Sans"}};
-    return {{name}};
-}
-
-// fonts-wine's faces with the metrics of the ones the design names.
-const char* const kPrivateFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
-// Its Tahoma Bold has the bold face's widths but strokes as light as the
-// regular's: it is drawn again a little to the right, as Windows makes a
-// bold it lacks, by a fourteenth of the height (2 px at 27).
-constexpr const char* kLightBoldFile = "tahomabd.ttf";
-int overstrikeFor(const std::string& path, int height) {
-    std::string_view p = path, name = kLightBoldFile;
-    bool light = p.size() > name.size() && p.ends_with(name) && p[p.size() - name.size() - 1] == '/';
-    return light ? std::max(1, static_cast<int>(std::lround(height / 14.0))) : 0;
-}
-
-struct FontFile {
-    std::string path;
-    int index = 0;
-    int strike = -1;  // for a face of bitmaps only: which of its sizes
-};
-
-bool hasFamily(FcPattern* match, const std::string& family) {
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) return true;
-    return false;
-}
-
-// The bitmap size nearest to the character height.
-int nearestStrike(FcPattern* match, int height) {
-    int best = 0;
-    double bestDistance = 1e9, size = 0;
-    for (int i = 0; FcPatternGetDouble(match, FC_PIXEL_SIZE, i, &size) == FcResultMatch; ++i)
-        if (std::abs(size - height) < bestDistance) bestDistance = std::abs(size - height), best = i;
-    return best;
-}
-
-// The face fontconfig gives for one family, or for the generic kind; empty
-// when what it gives is not what was asked for.
-FontFile match(FcConfig* config, const Font& f, const std::string& family, bool generic, bool fixedPitch) {
-    FontFile found;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return found;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, f.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, f.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    // A named family may be a face of bitmaps; of the generic kind, any
-    // outline face is better than one.
-    // (The spacing is checked, not asked for: a match takes whatever the
-    // pattern says and the face leaves unsaid.)
-    if (generic) FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* m = FcFontMatch(config, pattern, &result)) {
-        int spacing = FC_PROPORTIONAL;
-        FcPatternGetInteger(m, FC_SPACING, 0, &spacing);
-        FcBool scalable = FcTrue;
-        FcPatternGetBool(m, FC_SCALABLE, 0, &scalable);
-        FcChar8* file = nullptr;
-        bool wanted = generic ? (!fixedPitch || spacing >= FC_MONO) : hasFamily(m, family);
-        if (wanted && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) {
-            found.path = reinterpret_cast<const char*>(file);
-            FcPatternGetInteger(m, FC_INDEX, 0, &found.index);
-            if (!scalable) found.strike = nearestStrike(m, f.height);
-        }
-        FcPatternDestroy(m);
-    }
-    FcPatternDestroy(pattern);
-    return found;
+std::string utf8(const std::filesystem::path& p) {
+    std::u8string s = p.u8string();
+    return {s.begin(), s.end()};
 }
 
 // The built-in face: digits and the minus sign, 5 x 7 blocks, for a machine
@@ -211,7 +124,7 @@ struct FontCache::Impl {
     };
     struct Face {
         std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in digits
-        std::string path;
+        os::Face source;     // its bytes, where it was given as bytes, last as long as the font
         int overstrike = 0;  // px
     };
     struct Text {
@@ -219,26 +132,22 @@ struct FontCache::Impl {
         std::uint64_t lastUse = 0;
     };
 
-    std::string privateFaces;
-    FcConfig* config = nullptr;
-    bool configRead = false;
+    explicit Impl(const std::filesystem::path& privateFaces) : finder(privateFaces) {}
+    os::FaceFinder finder;
     bool ttf = false;
     std::map<Key, Face> faces;
     std::map<TextKey, Text> texts;
     std::uint64_t uses = 0;
     std::set<std::string> told;  // design fonts already reported missing
 
-    FcConfig* configuration();
     const Face& open(const Font& f);
-    void tellMissing(const std::string& name, const Substitute& sub);
+    void tellMissing(const std::string& name);
     void forgetOldTexts();
 };
 
-void FontCache::Impl::tellMissing(const std::string& name, const Substitute& sub) {
+void FontCache::Impl::tellMissing(const std::string& name) {
     if (!told.insert(ttf ? name : std::string()).second) return;
-    std::string looked;
-    for (const std::string& family : sub.families) looked += family + ", ";
-    looked += std::string("any ") + (sub.fixedPitch ? "fixed-pitch " : "") + sub.generic + " face";
+    const std::string looked = finder.lookedFor(name);
     if (!ttf)
         std::fprintf(stderr, "brimvale: the font library cannot start (%s); digits are drawn in a built-in face\n",
                      TTF_GetError());
@@ -254,25 +163,29 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     Face& face = faces[key];
     if (f.height <= 0) return face;
-    Substitute sub = substitute(f.name);
-    FontFile file;
-    FcConfig* config = configuration();
-    for (const std::string& family : sub.families)
-        if (file.path.empty()) file = match(config, f, family, false, sub.fixedPitch);
-    if (file.path.empty()) file = match(config, f, sub.generic, true, sub.fixedPitch);
-    if (ttf && !file.path.empty()) {
+    std::optional<os::Face> found = ttf ? finder.find(f) : std::nullopt;
+    if (found) {
         // At 72 dots per inch a point is a pixel, so the size is the em
         // height; a face of bitmaps takes the index of one of its sizes.
-        int size = file.strike >= 0 ? file.strike : static_cast<int>(std::lround(f.height * sub.size));
-        face.font.reset(TTF_OpenFontIndex(file.path.c_str(), std::max(1, size), file.index));
+        const int size = std::max(1, found->strike >= 0 ? found->strike
+                                                        : static_cast<int>(std::lround(f.height * found->size)));
+        face.source = std::move(*found);
+        const os::Face& from = face.source;
+        if (!from.bytes.empty()) {
+            SDL_RWops* rw = SDL_RWFromConstMem(from.bytes.data(), static_cast<int>(from.bytes.size()));
+            face.font.reset(rw ? TTF_OpenFontIndexRW(rw, 1, size, from.index) : nullptr);
+        } else {
+            // SDL takes file names in UTF-8 on every system.
+            face.font.reset(TTF_OpenFontIndex(utf8(from.file).c_str(), size, from.index));
+        }
     }
     if (face.font) {
-        face.path = file.path;
-        face.overstrike = overstrikeFor(file.path, f.height);
+        face.overstrike = face.source.overstrike;
         // SDL_ttf synthesises a style only where the face itself lacks it.
         TTF_SetFontStyle(face.font.get(), (f.bold ? TTF_STYLE_BOLD : 0) | (f.italic ? TTF_STYLE_ITALIC : 0));
     } else {
-        tellMissing(f.name, sub);
+        face.source = {};
+        tellMissing(f.name);
     }
     return face;
 }
@@ -288,33 +201,15 @@ void FontCache::Impl::forgetOldTexts() {
     std::erase_if(texts, [&](const auto& entry) { return entry.second.lastUse < *middle; });
 }
 
-FontCache::FontCache(const std::string& privateFaces) : impl_(std::make_unique<Impl>()) {
-    impl_->privateFaces = privateFaces;
+FontCache::FontCache(const std::filesystem::path& privateFaces) : impl_(std::make_unique<Impl>(privateFaces)) {
     impl_->ttf = TTF_WasInit() || TTF_Init() == 0;
 }
 
-// Read at the first font asked for, or beforehand while SDL connects to
-// the display. A configuration of our own, so that the private faces are
-// known to this program only; they are added file by file, which writes no
-// cache, where adding the folder would write one into the player's home.
-FcConfig* FontCache::Impl::configuration() {
-    if (configRead) return config;
-    configRead = true;
-    config = FcInitLoadConfigAndFonts();
-    if (!config) return config;
-    for (const char* name : kPrivateFaceFiles) {
-        std::string path = privateFaces + "/" + name;
-        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()));
-    }
-    return config;
-}
-
-void FontCache::readConfiguration() { impl_->configuration(); }
+void FontCache::readConfiguration() { impl_->finder.prepare(); }
 
 FontCache::~FontCache() {
     impl_->texts.clear();
     impl_->faces.clear();
-    if (impl_->config) FcConfigDestroy(impl_->config);
 }
 
 std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::string& text, int scale) {
@@ -358,6 +253,11 @@ Rect FontCache::measure(const Font& f, const std::string& text) {
     return {0, 0, w, TTF_FontHeight(font)};
 }
 
-std::string FontCache::faceFile(const Font& f) { return impl_->open(f).path; }
+std::string FontCache::faceFile(const Font& f) {
+    const Impl::Face& face = impl_->open(f);
+    if (!face.font) return "";
+    if (!face.source.bytes.empty()) return TTF_FontFaceFamilyName(face.font.get());
+    return utf8(face.source.file);
+}
 
 }  // namespace ui

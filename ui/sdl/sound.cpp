@@ -1,4 +1,4 @@
-#include "sound.h"
+#include "ui/sdl/sound.h"
 
 #include <algorithm>
 
@@ -62,7 +62,7 @@ const Pcm* FileSoundPlayer::alert() {
     if (alertFor_ != format) {
         alert_.reset();
         alertFor_ = format;
-        alert_ = loadThemeSound("bell", format);
+        alert_ = loadAlertSound(format);
     }
     return alert_ ? &*alert_ : nullptr;
 }
@@ -107,7 +107,7 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
         return true;
     }
     const double bytesPerMilli = device_->frequency * device_->frameBytes() / 1000.0;
-    auto millisOf = [&](std::uint64_t bytes) { return static_cast<Millis>(bytes / bytesPerMilli + 0.999); };
+    auto millisOf = [&](std::uint64_t bytes) { return static_cast<Millis>(static_cast<double>(bytes) / bytesPerMilli + 0.999); };
     if (!output_.queue(pcm.bytes)) {
         closeDevice();
         wait(pcm.millis);

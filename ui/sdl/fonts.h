@@ -1,6 +1,6 @@
-// Fonts by name, found through fontconfig. The faces a Windows machine
-// would have are mapped to free ones of the same kind and metrics; bold and
-// italic are synthesised where the face found has neither. Where no face of
+// Fonts by name, found through the system (ui/sdl/os.h), where the faces a
+// Windows machine would have are mapped to ones of the same kind and
+// metrics; bold and italic are synthesised where the face found has neither. Where no face of
 // the kind is installed at all, digits come from a small built-in blocky
 // face, so that the reels and the balance can still be read.
 #pragma once
@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "form.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/sdl/os.h"
 
 namespace ui {
 
@@ -28,13 +29,10 @@ struct TextMask {
 
 class FontCache : public TextMeasurer {
 public:
-    // Debian's fonts-wine puts faces with the metrics of Tahoma there, in a
-    // folder fontconfig does not index.
-    static constexpr const char* kWineFonts = "/usr/share/wine/fonts";
-
-    // `privateFaces`: a folder whose Tahoma and MS Sans Serif files are made
-    // known to this cache only; a missing folder or file is skipped.
-    explicit FontCache(const std::string& privateFaces = kWineFonts);
+    // `privateFaces`: a folder of faces made known to this cache only (on
+    // Linux fonts-wine's, on Windows the program's own); a missing folder or
+    // file is skipped.
+    explicit FontCache(const std::filesystem::path& privateFaces = os::FaceFinder::defaultFolder());
     ~FontCache() override;
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
@@ -42,9 +40,10 @@ public:
     // The text's coverage, cached; at a scale, from the font opened that
     // many times as high. The mask is shared: it stays valid as long as the
     // caller holds it, whatever the cache drops. nullptr for empty text.
-    // Reads fontconfig's configuration and our private faces now rather
-    // than at the first font: plain files into plain memory, no SDL, so it
-    // may run on another thread while nothing else uses the cache.
+    // Reads the system's font configuration (fontconfig's, on Linux) and
+    // our private faces now rather than at the first font: plain files into
+    // plain memory, no SDL, so it may run on another thread while nothing
+    // else uses the cache.
     void readConfiguration();
 
     std::shared_ptr<const TextMask> render(const Font& f, const std::string& text, int scale = 1);
@@ -55,7 +54,8 @@ public:
     // painting it first only copies them.
     void prerender(const Form& form);
 
-    // The file of the face drawn for a font; empty for the built-in digits.
+    // The file of the face drawn for a font, or its family where the system
+    // gave the face as bytes; empty for the built-in digits.
     std::string faceFile(const Font& f);
 
 private:

@@ -1,0 +1,66 @@
+// Sound on Linux: ALSA kept quiet, and PulseAudio passed over where no
+// server runs.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ui/sdl/os.h"
+
+namespace ui::os {
+
+namespace {
+
+// ALSA prints its own complaints to stderr when there is no sound card, and
+// the game says nothing: they go nowhere. SDL opens the same library, so
+// the handler set here is the one it meets; the library stays loaded.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void silenceAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static const bool done = [] {
+        if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
+            if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler")))
+                set(quietAlsa);
+        return true;
+    }();
+    (void)done;
+}
+
+// Whether a PulseAudio server (or PipeWire's stand-in for one) is there to
+// be reached. Without one, the PulseAudio client library would try to
+// start a server of its own, and leave ~/.config/pulse and /tmp/pulse-*
+// behind for it.
+bool pulseServerReachable() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string socket = runtime && *runtime ? std::string(runtime) + "/pulse/native"
+                                             : "/run/user/" + std::to_string(::getuid()) + "/pulse/native";
+    struct stat st {};
+    return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// SDL's order of drivers, less PulseAudio when no server runs. A driver the
+// player names in SDL_AUDIODRIVER is left as it is.
+void chooseDriver() {
+    if (SDL_GetHint(SDL_HINT_AUDIODRIVER) || pulseServerReachable()) return;
+    std::string order;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        std::string name = SDL_GetAudioDriver(i);
+        // Neither writes where a player hears; they are only for the asking.
+        if (name == "pulseaudio" || name == "disk" || name == "dummy") continue;
+        order += (order.empty() ? "" : ",") + name;
+    }
+    if (!order.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, order.c_str());
+}
+
+}  // namespace
+
+void prepareAudio() {
+    silenceAlsa();
+    chooseDriver();
+}
+
+}  // namespace ui::os

@@ -1,0 +1,161 @@
+// Faces through fontconfig. The faces a Windows machine would have are
+// mapped to free ones of the same kind and metrics.
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/sdl/os.h"
+
+namespace ui::os {
+
+namespace {
+
+// What a design's font name is drawn with: families to ask for, best first,
+// then any face of the generic kind.
+struct Substitute {
+    std::vector<std::string> families;
+    const char* generic = "sans-serif";
+    bool fixedPitch = false;
+    // Unifont's digits are wider for their height than Terminal's: at the
+    // design's height the widest, a bold italic "2", would be 199 px in a
+    // 197 px reel window. Nine tenths leave it 180.
+    double size = 1.0;
+};
+
+Substitute substitute(const std::string& name) {
+    if (name == "Terminal") return {{"Unifont"}, "monospace", true, 0.9};  // a blocky fixed-pitch face
+    if (name == "Arial") return {{"Liberation Sans", "Arimo", "Arial"}};
+    // Liberation Sans before DejaVu Sans: its "balance" at 13 px is 45 px
+    // against Tahoma's 44, DejaVu's 51 would run into the amount.
+    if (name == "Tahoma") return {{"Tahoma", "Liberation Sans", "DejaVu Sans"}};
+    if (name == "MS Sans Serif") return {{"MS Sans Serif", "Tahoma", "Liberation Sans", "DejaVu Sans"}};
+    return {{name}};
+}
+
+// fonts-wine's faces with the metrics of the ones the design names.
+const char* const kPrivateFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
+// Its Tahoma Bold has the bold face's widths but strokes as light as the
+// regular's: it is drawn again a little to the right, as Windows makes a
+// bold it lacks, by a fourteenth of the height (2 px at 27).
+constexpr const char* kLightBoldFile = "tahomabd.ttf";
+int overstrikeFor(const std::string& path, int height) {
+    std::string_view p = path, name = kLightBoldFile;
+    bool light = p.size() > name.size() && p.ends_with(name) && p[p.size() - name.size() - 1] == '/';
+    return light ? std::max(1, static_cast<int>(std::lround(height / 14.0))) : 0;
+}
+
+bool hasFamily(FcPattern* match, const std::string& family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) return true;
+    return false;
+}
+
+// The bitmap size nearest to the character height.
+int nearestStrike(FcPattern* match, int height) {
+    int best = 0;
+    double bestDistance = 1e9, size = 0;
+    for (int i = 0; FcPatternGetDouble(match, FC_PIXEL_SIZE, i, &size) == FcResultMatch; ++i)
+        if (std::abs(size - height) < bestDistance) bestDistance = std::abs(size - height), best = i;
+    return best;
+}
+
+// The face fontconfig gives for one family, or for the generic kind;
+// nothing when what it gives is not what was asked for.
+std::optional<Face> match(FcConfig* config, const Font& f, const std::string& family, bool generic, bool fixedPitch) {
+    std::optional<Face> found;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return found;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, f.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, f.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    // A named family may be a face of bitmaps; of the generic kind, any
+    // outline face is better than one.
+    // (The spacing is checked, not asked for: a match takes whatever the
+    // pattern says and the face leaves unsaid.)
+    if (generic) FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* m = FcFontMatch(config, pattern, &result)) {
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(m, FC_SPACING, 0, &spacing);
+        FcBool scalable = FcTrue;
+        FcPatternGetBool(m, FC_SCALABLE, 0, &scalable);
+        FcChar8* file = nullptr;
+        bool wanted = generic ? (!fixedPitch || spacing >= FC_MONO) : hasFamily(m, family);
+        if (wanted && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) {
+            Face face;
+            face.file = reinterpret_cast<const char*>(file);
+            FcPatternGetInteger(m, FC_INDEX, 0, &face.index);
+            if (!scalable) face.strike = nearestStrike(m, f.height);
+            found = std::move(face);
+        }
+        FcPatternDestroy(m);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+}  // namespace
+
+struct FaceFinder::Impl {
+    std::filesystem::path privateFaces;
+    FcConfig* config = nullptr;
+    bool configRead = false;
+    FcConfig* configuration();
+};
+
+// Read at the first font asked for, or beforehand while SDL connects to
+// the display. A configuration of our own, so that the private faces are
+// known to this program only; they are added file by file, which writes no
+// cache, where adding the folder would write one into the player's home.
+FcConfig* FaceFinder::Impl::configuration() {
+    if (configRead) return config;
+    configRead = true;
+    config = FcInitLoadConfigAndFonts();
+    if (!config) return config;
+    for (const char* name : kPrivateFaceFiles) {
+        std::string path = (privateFaces / name).string();
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()));
+    }
+    return config;
+}
+
+FaceFinder::FaceFinder(std::filesystem::path privateFaces) : impl_(std::make_unique<Impl>()) {
+    impl_->privateFaces = std::move(privateFaces);
+}
+
+void FaceFinder::prepare() { impl_->configuration(); }
+
+FaceFinder::~FaceFinder() {
+    if (impl_->config) FcConfigDestroy(impl_->config);
+}
+
+// Debian's fonts-wine puts faces with the metrics of Tahoma there, in a
+// folder fontconfig does not index.
+std::filesystem::path FaceFinder::defaultFolder() { return "/usr/share/wine/fonts"; }
+
+std::optional<Face> FaceFinder::find(const Font& f) {
+    Substitute sub = substitute(f.name);
+    FcConfig* config = impl_->configuration();
+    std::optional<Face> face;
+    for (const std::string& family : sub.families)
+        if (!face) face = match(config, f, family, false, sub.fixedPitch);
+    if (!face) face = match(config, f, sub.generic, true, sub.fixedPitch);
+    if (face) {
+        face->size = sub.size;
+        face->overstrike = overstrikeFor(face->file.string(), f.height);
+    }
+    return face;
+}
+
+std::string FaceFinder::lookedFor(const std::string& name) const {
+    Substitute sub = substitute(name);
+    std::string looked;
+    for (const std::string& family : sub.families) looked += family + ", ";
+    return looked + "any " + (sub.fixedPitch ? "fixed-pitch " : "") + sub.generic + " face";
+}
+
+}  // namespace ui::os

@@ -1,0 +1,12 @@
+// The X11 desktop's own settings.
+#pragma once
+
+#include <string_view>
+
+namespace ui::os {
+
+// The desktop's scale from its X resources: Xft.dpi over the 96 of scale 1,
+// rounded, from 1 to 4; 1 when it is not set.
+int scaleForXftDpi(std::string_view resources);
+
+}  // namespace ui::os
