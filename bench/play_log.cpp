@@ -70,19 +70,18 @@ int SDL_QueueAudio(SDL_AudioDeviceID dev, const void* data, Uint32 len) {
 }
 
 // SDL's disk driver writes through the C library's stdio.
-FILE* fopen64(const char* path, const char* mode) {
-    static auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
-    FILE* f = real(path, mode);
+static FILE* opened(FILE* f, const char* path) {
     const char* recording = std::getenv("SDL_DISKAUDIOFILE");
     if (f && recording && std::strcmp(path, recording) == 0) g_recording = f;
     return f;
 }
+FILE* fopen64(const char* path, const char* mode) {
+    static auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
+    return opened(real(path, mode), path);
+}
 FILE* fopen(const char* path, const char* mode) {
     static auto real = next<FILE* (*)(const char*, const char*)>("fopen");
-    FILE* f = real(path, mode);
-    const char* recording = std::getenv("SDL_DISKAUDIOFILE");
-    if (f && recording && std::strcmp(path, recording) == 0) g_recording = f;
-    return f;
+    return opened(real(path, mode), path);
 }
 size_t fwrite(const void* data, size_t size, size_t count, FILE* f) {
     static auto real = next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");

@@ -1,8 +1,8 @@
 // An interval timer on the event loop. It is off when made. Turning it on
 // starts a full period at that moment; turning on a timer that is already on
-// changes nothing. It ticks at the end of every period from then; periods
-// that passed while the thread was busy come as one tick, and a full period
-// follows it.
+// changes nothing. Each tick comes a full period after the last was handled,
+// so periods are least spacings; periods that passed while the thread was
+// busy come as one tick.
 #pragma once
 
 #include <functional>
