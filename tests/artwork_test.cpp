@@ -11,7 +11,7 @@
 #include "game/paytable.h"
 #include "support/pixels.h"
 #include "support/virtual_platform.h"
-#include "ui/sdl/picture.h"
+#include "ui/sdl/sdl_picture.h"
 
 using namespace testing_support;
 

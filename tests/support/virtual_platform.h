@@ -16,7 +16,7 @@
 
 #include "game/avt.h"
 #include "ui/application.h"
-#include "ui/sdl/fonts.h"
+#include "ui/sdl/font_cache.h"
 #include "ui/sdl/painter.h"
 #include "ui/platform.h"
 

@@ -7,8 +7,8 @@
 // status 0.
 //   smoke_window [TITLE]                  the window
 //   smoke_window --error-box TITLE TEXT   the toolkit's error box, alone
-#include "ui/windows/files.h"
 #include "ui/windows/system.h"
+#include "ui/windows/win32_files.h"
 
 #include <SDL.h>
 

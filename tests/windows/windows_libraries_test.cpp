@@ -2,7 +2,7 @@
 // pictures decode as the reference decoder has them, and faces from the
 // system and the reel font beside the program render.
 #define SDL_MAIN_HANDLED
-#include "ui/windows/fonts.h"
+#include "ui/windows/gdi_faces.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

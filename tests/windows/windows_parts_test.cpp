@@ -1,8 +1,8 @@
 // The Windows parts of the toolkit, run under Wine.
-#include "ui/windows/files.h"
-#include "ui/windows/fonts.h"
+#include "ui/windows/gdi_faces.h"
 #include "ui/windows/system.h"
 #include "ui/windows/text.h"
+#include "ui/windows/win32_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/sdl/os.h"
+#include "ui/sdl/system_seam.h"
 
 namespace ui::os {
 

@@ -1,7 +1,7 @@
 // The desktop's alert: the bell of the freedesktop sound theme.
 #include <cstdlib>
 
-#include "ui/sdl/os.h"
+#include "ui/sdl/system_seam.h"
 
 namespace ui::os {
 

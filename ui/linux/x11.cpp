@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "ui/sdl/os.h"
+#include "ui/sdl/system_seam.h"
 
 // Last, since Xlib's header makes names such as None and Expose macros.
 #include <SDL_syswm.h>

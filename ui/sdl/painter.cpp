@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "ui/sdl/picture.h"
+#include "ui/sdl/sdl_picture.h"
 
 namespace ui {
 

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "ui/form.h"
-#include "ui/sdl/fonts.h"
+#include "ui/sdl/font_cache.h"
 
 struct SDL_Surface;
 

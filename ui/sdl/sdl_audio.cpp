@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "ui/sdl/audio_output.h"
-#include "ui/sdl/os.h"
+#include "ui/sdl/system_seam.h"
 
 namespace ui {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "ui/form.h"
-#include "ui/sdl/picture.h"
+#include "ui/sdl/sdl_picture.h"
 
 namespace ui {
 

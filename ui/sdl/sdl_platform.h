@@ -10,9 +10,9 @@
 #include <stdexcept>
 
 #include "ui/platform.h"
-#include "ui/sdl/fonts.h"
-#include "ui/sdl/os.h"
+#include "ui/sdl/font_cache.h"
 #include "ui/sdl/painter.h"
+#include "ui/sdl/system_seam.h"
 
 struct SDL_Window;
 union SDL_Event;

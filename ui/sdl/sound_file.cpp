@@ -10,7 +10,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "ui/sdl/os.h"
+#include "ui/sdl/system_seam.h"
 
 namespace ui {
 

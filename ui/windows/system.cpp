@@ -1,7 +1,7 @@
 #include "ui/windows/system.h"
 
-#include "ui/windows/files.h"
 #include "ui/windows/text.h"
+#include "ui/windows/win32_files.h"
 
 #include <windows.h>
 

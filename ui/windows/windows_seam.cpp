@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/sdl/os.h"
-#include "ui/windows/files.h"
-#include "ui/windows/fonts.h"
+#include "ui/sdl/system_seam.h"
+#include "ui/windows/gdi_faces.h"
 #include "ui/windows/system.h"
 #include "ui/windows/text.h"
+#include "ui/windows/win32_files.h"
 
 namespace ui::os {
 

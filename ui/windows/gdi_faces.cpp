@@ -1,4 +1,4 @@
-#include "ui/windows/fonts.h"
+#include "ui/windows/gdi_faces.h"
 
 #include "ui/windows/text.h"
 

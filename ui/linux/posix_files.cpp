@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "ui/sdl/os.h"
+#include "ui/sdl/system_seam.h"
 
 namespace ui::os {
 

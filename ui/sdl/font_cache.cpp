@@ -1,4 +1,4 @@
-#include "ui/sdl/fonts.h"
+#include "ui/sdl/font_cache.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

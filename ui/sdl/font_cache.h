@@ -12,7 +12,7 @@
 
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "ui/sdl/os.h"
+#include "ui/sdl/system_seam.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/windows/files.h"
+#include "ui/windows/win32_files.h"
 
 #include "ui/windows/text.h"
 

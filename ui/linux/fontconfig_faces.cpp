@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/sdl/os.h"
+#include "ui/sdl/system_seam.h"
 
 namespace ui::os {
 

@@ -1,4 +1,4 @@
-#include "ui/sdl/picture.h"
+#include "ui/sdl/sdl_picture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
