@@ -1,4 +1,4 @@
-// Fonts by name, found through the system (ui/sdl/os.h), where the faces a
+// Fonts by name, found through the system (ui/sdl/system_seam.h), where the faces a
 // Windows machine would have are mapped to ones of the same kind and
 // metrics; bold and italic are synthesised where the face found has neither. Where no face of
 // the kind is installed at all, digits come from a small built-in blocky

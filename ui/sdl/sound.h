@@ -44,7 +44,7 @@ std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const Devic
 std::optional<Pcm> loadSound(const std::vector<std::filesystem::path>& dirs, const std::string& bareName,
                              const DeviceFormat& device, std::uint32_t* millis = nullptr);
 
-// The system's default alert sound (ui/sdl/os.h): the first of its files
+// The system's default alert sound (ui/sdl/system_seam.h): the first of its files
 // that plays within the limits above.
 std::optional<Pcm> loadAlertSound(const DeviceFormat& device);
 

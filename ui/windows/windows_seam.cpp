@@ -1,4 +1,4 @@
-// The Windows part of the backend (ui/sdl/os.h), on the plain Win32 parts
+// The Windows part of the backend (ui/sdl/system_seam.h), on the plain Win32 parts
 // beside it.
 #include <SDL.h>
 #include <SDL_syswm.h>
