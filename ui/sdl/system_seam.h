@@ -1,6 +1,16 @@
-// What the SDL backend takes from the system it runs on. ui/linux and
-// ui/windows each define all of it, and the build compiles the one it
-// targets.
+// The seam between the SDL backend and the one system it runs on: what SDL
+// leaves to the system. The backend is SDL plus exactly one folder of
+// ui/ per system (ui/linux, ui/windows), chosen by name in ui/CMakeLists.txt.
+//
+// A new system's folder defines everything declared here, in namespace
+// ui::os, in a static library named brimvale_system that only the backend
+// links. It may use SDL itself and the toolkit's headers (ui/*.h), never
+// the rest of ui/sdl. What crosses the seam from SDL: the window as an
+// SDL_Window*, for the system's own calls on it (its scale, its error box,
+// a keyboard read apart from SDL's events), and keys as SDL key codes
+// (KeyEvent::sdlKey). Everything else is standard C++: paths, bytes, text
+// in UTF-8. Where a system has nothing to add, the plain answer is given
+// (no alert files, scale 1, no keyboard of its own: SDL's key events serve).
 #pragma once
 
 #include <cstdint>
