@@ -8,9 +8,10 @@
 // the rest of ui/sdl. What crosses the seam from SDL: the window as an
 // SDL_Window*, for the system's own calls on it (its scale, its error box,
 // a keyboard read apart from SDL's events), and keys as SDL key codes
-// (KeyEvent::sdlKey). Everything else is standard C++: paths, bytes, text
-// in UTF-8. Where a system has nothing to add, the plain answer is given
-// (no alert files, scale 1, no keyboard of its own: SDL's key events serve).
+// (KeyEvent::sdlKey). Everything else is the toolkit's Font and standard
+// C++: paths, bytes, text in UTF-8. Where a system has nothing to add, it
+// gives the plain answer (no alert files, scale 1, no keyboard of its own:
+// SDL's key events serve).
 #pragma once
 
 #include <cstdint>
