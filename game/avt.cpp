@@ -31,8 +31,8 @@ TForm1::TForm1(ui::Application& app)
     : ui::Form(app),
       Image1(*this), Label1(*this), Label2(*this), Label3(*this), Label4(*this), Label6(*this), Label5(*this),
       BitBtn1(*this),
-      Timer1(*this, 100), Timer2(*this, 2000), Timer3(*this, 100), Timer4(*this, 2500), Timer5(*this, 100),
-      Timer6(*this, 3000), Timer7(*this), Timer8(*this, 110) {
+      Timer1(app.loop(), 100), Timer2(app.loop(), 2000), Timer3(app.loop(), 100), Timer4(app.loop(), 2500),
+      Timer5(app.loop(), 100), Timer6(app.loop(), 3000), Timer7(app.loop()), Timer8(app.loop(), 110) {
     // The window's design. Its caption "Form1" and its font are not kept:
     // with no caption bar the caption is never seen, the window is named by
     // the application's title, and no text is drawn in the window's font.

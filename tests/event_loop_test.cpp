@@ -14,8 +14,8 @@ namespace {
 struct Loop : ::testing::Test, testing_support::VirtualApp {
     ui::Form form{app};
     ui::BitBtn button{form};
-    ui::Timer fast{form, 100};
-    ui::Timer slow{form, 250};
+    ui::Timer fast{app.loop(), 100};
+    ui::Timer slow{app.loop(), 250};
     std::vector<std::pair<std::string, Millis>> ticks;
 
     Loop() {
@@ -117,7 +117,7 @@ TEST_F(Loop, TicksComeAtLeastAPeriodApartNeverEarlyAndLateOnlyByTheWakeUp) {
 TEST(LoopAtIdealTiming, TicksThirtyTimesInThreeSeconds) {
     testing_support::VirtualApp v;
     ui::Form form{v.app};
-    ui::Timer timer{form, 100};
+    ui::Timer timer{v.app.loop(), 100};
     std::vector<Millis> ticks;
     timer.onTimer = [&] { ticks.push_back(v.platform.clock); };
     v.app.show(form);
@@ -147,7 +147,7 @@ TEST(LoopInTheGame, A777PaysOutIn22SecondsWithShortSounds) {
 }
 
 TEST_F(Loop, TicksThatFallDueTogetherComeInCreationOrder) {
-    ui::Timer a{form, 200};
+    ui::Timer a{app.loop(), 200};
     a.onTimer = [this] { ticks.push_back({"a", platform.clock}); };
     a.setEnabled(true);
     fast.setEnabled(true);

@@ -3,8 +3,8 @@
 namespace ui {
 
 Application::Application(Platform& platform, SoundPlayer& sound, RandomSource& random, TextMeasurer& text)
-    : platform_(platform), sound_(sound), random_(random), text_(text), loop_(platform, &sound) {
-    sound_.whileWaiting = [&p = platform_] { p.collectInput(); };
+    : Services(sound, random, text), platform_(platform), loop_(platform, &sound) {
+    sound.whileWaiting = [&p = platform_] { p.collectInput(); };
 }
 
 void Application::setTitle(const std::string& t) {

@@ -1,5 +1,5 @@
-// The application object: its title, the services a game's handlers use
-// (sound, random draws), and the event loop of its main window.
+// The application object: its title, the services its forms use (sound,
+// random draws, text measures), and the event loop of its main window.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace ui {
 
-class Application {
+class Application : public Services {
 public:
     Application(Platform& platform, SoundPlayer& sound, RandomSource& random, TextMeasurer& text);
 
@@ -18,13 +18,6 @@ public:
     void setTitle(const std::string& t);
 
     EventLoop& loop() { return loop_; }
-    TextMeasurer& text() { return text_; }
-
-    // Plays a sound by its bare file name and returns when it has ended.
-    void playSound(const std::string& bareName) { sound_.play(bareName); }
-
-    void randomize() { random_.seedFromClock(); }
-    int random(int range) { return random_.below(range); }
 
     // Shows the main form, active, with the focus on its first control.
     void show(Form& mainForm);
@@ -33,9 +26,6 @@ public:
 
 private:
     Platform& platform_;
-    SoundPlayer& sound_;
-    RandomSource& random_;
-    TextMeasurer& text_;
     EventLoop loop_;
     std::string title_;
 };

@@ -1,10 +1,8 @@
 #include "controls.h"
 
-#include "form.h"
-
 namespace ui {
 
-Control::Control(Form& owner) : owner_(owner) { owner.addControl(this); }
+Control::Control(ControlOwner& owner) : owner_(owner) { owner.addControl(this); }
 
 void Control::invalidate() { owner_.invalidate(bounds_); }
 

@@ -13,7 +13,8 @@
 
 namespace ui {
 
-class Form;
+class BitBtn;
+class Control;
 
 struct Font {
     std::string name = "MS Sans Serif";
@@ -25,6 +26,22 @@ struct Font {
 };
 
 enum class Alignment { Left, Right, Center };
+
+// What a control asks of the window it lies on; the form is one.
+class ControlOwner {
+public:
+    // Takes the control in, last in paint order.
+    virtual void addControl(Control* control) = 0;
+    // Marks an area of the window for painting again.
+    virtual void invalidate(const Rect& area) = 0;
+    virtual Rect measureText(const Font& font, const std::string& text) const = 0;
+    // The button with the keyboard focus, or nullptr for the window itself.
+    virtual BitBtn* focusedControl() const = 0;
+    virtual void focus(BitBtn* control) = 0;
+
+protected:
+    ~ControlOwner() = default;
+};
 
 class Control {
 public:
@@ -43,13 +60,11 @@ public:
     bool enabled() const { return enabled_; }
     virtual void setEnabled(bool e);
 
-    Form& owner() const { return owner_; }
-
 protected:
-    explicit Control(Form& owner);
+    explicit Control(ControlOwner& owner);
     void invalidate();
 
-    Form& owner_;
+    ControlOwner& owner_;
     Rect bounds_;
     bool visible_ = true;
     bool enabled_ = true;
@@ -59,7 +74,7 @@ protected:
 // off at the control's edges.
 class Image : public Control {
 public:
-    explicit Image(Form& owner) : Control(owner) {}
+    explicit Image(ControlOwner& owner) : Control(owner) {}
 
     const Picture& picture() const { return picture_; }
     void setPicture(Picture p);
@@ -72,7 +87,7 @@ private:
 // its box, over whatever lies beneath.
 class Label : public Control {
 public:
-    explicit Label(Form& owner) : Control(owner) {}
+    explicit Label(ControlOwner& owner) : Control(owner) {}
 
     const std::string& caption() const { return caption_; }
     void setCaption(const std::string& text);
@@ -102,7 +117,7 @@ private:
 // pixel is transparent and shows the button face.
 class BitBtn : public Control {
 public:
-    explicit BitBtn(Form& owner) : Control(owner) {}
+    explicit BitBtn(ControlOwner& owner) : Control(owner) {}
 
     std::function<void()> onClick;
 

@@ -4,11 +4,10 @@
 #include <exception>
 
 #include "form.h"
-#include "timer.h"
 
 namespace ui {
 
-void EventLoop::remove(Timer* t) { std::erase(timers_, t); }
+void EventLoop::remove(Scheduled* s) { std::erase(scheduled_, s); }
 
 void EventLoop::run(Form& form) {
     while (!form.closed()) step(form, std::nullopt);
@@ -19,10 +18,14 @@ void EventLoop::runUntil(Form& form, Time until) {
     }
 }
 
-Timer* EventLoop::nextDue() const {
-    Timer* next = nullptr;
-    for (Timer* t : timers_)
-        if (t->enabled_ && (!next || t->due_ < next->due_)) next = t;
+Scheduled* EventLoop::nextDue() const {
+    Scheduled* next = nullptr;
+    std::optional<Time> nextAt;
+    for (Scheduled* s : scheduled_)
+        if (std::optional<Time> at = s->due(); at && (!nextAt || *at < *nextAt)) {
+            next = s;
+            nextAt = at;
+        }
     return next;
 }
 
@@ -48,16 +51,10 @@ bool EventLoop::step(Form& form, std::optional<Time> limit) {
         return true;
     }
     const Time now = platform_.now();
-    Timer* timer = nextDue();
-    if (timer && timer->due_ <= now && (!limit || timer->due_ <= *limit)) {
-        // One tick however many periods have passed, and the next a full
-        // period from now: periods are least spacings, and a tick may come
-        // late but never early. On a clock this fine, what a tick's lateness
-        // adds to the next is the system's wake-up latency, microseconds.
-        timer->due_ = now + millis(timer->interval_);
-        guarded([&] {
-            if (timer->onTimer) timer->onTimer();
-        });
+    Scheduled* timer = nextDue();
+    const std::optional<Time> timerDue = timer ? timer->due() : std::nullopt;
+    if (timerDue && *timerDue <= now && (!limit || *timerDue <= *limit)) {
+        guarded([&] { timer->fire(now); });
         return true;
     }
     std::optional<Time> soundDue;
@@ -68,7 +65,7 @@ bool EventLoop::step(Form& form, std::optional<Time> limit) {
         return true;
     }
     std::optional<Time> deadline = limit;
-    if (timer) deadline = deadline ? std::min(*deadline, timer->due_) : timer->due_;
+    if (timerDue) deadline = deadline ? std::min(*deadline, *timerDue) : *timerDue;
     if (soundDue) deadline = deadline ? std::min(*deadline, *soundDue) : *soundDue;
     if (limit && now >= *limit) return false;
     platform_.waitForInput(deadline);

@@ -13,7 +13,18 @@
 namespace ui {
 
 class Form;
-class Timer;
+
+// What the loop wakes for at a time of its own: a timer's tick.
+class Scheduled {
+public:
+    // When it is next due; nothing while it is off.
+    virtual std::optional<Time> due() const = 0;
+    // Runs it, once due, at the loop's time `now`.
+    virtual void fire(Time now) = 0;
+
+protected:
+    ~Scheduled() = default;
+};
 
 class EventLoop {
 public:
@@ -31,19 +42,19 @@ public:
     // Title of the error box for errors escaping a handler.
     std::string errorTitle;
 
-private:
-    friend class Timer;
-    void add(Timer* t) { timers_.push_back(t); }
-    void remove(Timer* t);
+    // Wakes for `s` while it is added; the first added wins a tie.
+    void add(Scheduled* s) { scheduled_.push_back(s); }
+    void remove(Scheduled* s);
 
+private:
     // Does one piece of work; false when it waited until `limit` and found none.
     bool step(Form& form, std::optional<Time> limit);
-    Timer* nextDue() const;
+    Scheduled* nextDue() const;
     template <class F> void guarded(F&& handler);
 
     Platform& platform_;
     SoundPlayer* sound_;  // woken at its deadline, after any timer due
-    std::vector<Timer*> timers_;  // in creation order, which breaks ties
+    std::vector<Scheduled*> scheduled_;  // in the order added, which breaks ties
 };
 
 }  // namespace ui

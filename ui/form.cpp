@@ -2,19 +2,13 @@
 
 #include <stdexcept>
 
-#include "application.h"
-
 namespace ui {
-
-Form::Form(Application& app) : app_(app) {}
 
 Rect Form::clientRect() const {
     Rect r;
     for (const Control* c : controls_) r = r.unite(c->bounds());
     return {0, 0, r.right(), r.bottom()};
 }
-
-void Form::addControl(Control* c) { controls_.push_back(c); }
 
 void Form::Close() { closed_ = true; }
 
@@ -45,8 +39,6 @@ Rect Form::takeDirty() {
     dirty_ = {};
     return r;
 }
-
-Rect Form::measureText(const Font& f, const std::string& text) const { return app_.text().measure(f, text); }
 
 BitBtn* Form::buttonAt(int x, int y) const {
     // The button is a window of its own and lies above every other control.

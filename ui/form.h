@@ -9,27 +9,45 @@
 
 #include "controls.h"
 #include "input.h"
+#include "platform.h"
 #include "types.h"
 
 namespace ui {
 
-class Application;
-
-// Measures the cell a line of text takes in a font.
-class TextMeasurer {
+// What the program lends its forms: sound and random draws for their
+// handlers, the measure of their labels' text. The application is one.
+class Services {
 public:
-    virtual ~TextMeasurer() = default;
-    virtual Rect measure(const Font& font, const std::string& text) = 0;
+    Services(SoundPlayer& sound, RandomSource& random, TextMeasurer& text)
+        : sound_(sound), random_(random), text_(text) {}
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    // Plays a sound by its bare file name and returns when it has ended.
+    void playSound(const std::string& bareName) { sound_.play(bareName); }
+
+    void randomize() { random_.seedFromClock(); }
+    int random(int range) { return random_.below(range); }
+
+    TextMeasurer& text() { return text_; }
+
+protected:
+    ~Services() = default;
+
+private:
+    SoundPlayer& sound_;
+    RandomSource& random_;
+    TextMeasurer& text_;
 };
 
-class Form {
+class Form : public ControlOwner {
 public:
-    explicit Form(Application& app);
+    explicit Form(Services& app) : app_(app) {}
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
     virtual ~Form() = default;
 
-    Application& app() const { return app_; }
+    Services& app() const { return app_; }
 
     // Design properties. A window of this toolkit has no caption bar and
     // no text of its own: its name is the application's title, and every
@@ -50,8 +68,8 @@ public:
     bool closed() const { return closed_; }
 
     // Keyboard focus: a control, or nullptr for the window itself.
-    BitBtn* focusedControl() const { return focused_; }
-    void focus(BitBtn* control);
+    BitBtn* focusedControl() const override { return focused_; }
+    void focus(BitBtn* control) override;
     // Gives the focus to the first control that can take it.
     void focusFirst();
     // The window is active: it has the keyboard, and shows its focus.
@@ -59,22 +77,22 @@ public:
 
     // Controls in creation order, which is also paint order.
     const std::vector<Control*>& controls() const { return controls_; }
-    void addControl(Control* c);
+    void addControl(Control* c) override { controls_.push_back(c); }
 
     // Area that must be painted again.
-    void invalidate(const Rect& r) { dirty_ = dirty_.unite(r.intersect(clientRect())); }
+    void invalidate(const Rect& r) override { dirty_ = dirty_.unite(r.intersect(clientRect())); }
     void invalidateAll() { dirty_ = clientRect(); }
     bool needsPaint() const { return !dirty_.empty(); }
     Rect takeDirty();
 
     void handleInput(const InputEvent& e);
 
-    Rect measureText(const Font& f, const std::string& text) const;
+    Rect measureText(const Font& f, const std::string& text) const override { return app_.text().measure(f, text); }
 
 private:
     BitBtn* buttonAt(int x, int y) const;
 
-    Application& app_;
+    Services& app_;
     std::vector<Control*> controls_;
     BitBtn* focused_ = nullptr;
     BitBtn* mouseCapture_ = nullptr;

@@ -13,6 +13,7 @@
 namespace ui {
 
 class Form;
+struct Font;
 
 class Platform {
 public:
@@ -58,6 +59,13 @@ public:
     // Called now and then while play() waits for a sound's end, on the event
     // thread: it may take in input, and never runs a handler.
     std::function<void()> whileWaiting;
+};
+
+// Measures the cell a line of text takes in a font.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    virtual Rect measure(const Font& font, const std::string& text) = 0;
 };
 
 // Uniform draws for the game.

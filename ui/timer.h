@@ -6,17 +6,16 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include "event_loop.h"
 #include "types.h"
 
 namespace ui {
 
-class Form;
-class EventLoop;
-
-class Timer {
+class Timer : private Scheduled {
 public:
-    explicit Timer(Form& owner, Millis interval = 1000);
+    explicit Timer(EventLoop& loop, Millis interval = 1000);
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -26,10 +25,9 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
 
-    Millis interval() const { return interval_; }
-
 private:
-    friend class EventLoop;
+    std::optional<Time> due() const override;
+    void fire(Time now) override;
 
     EventLoop& loop_;
     Millis interval_;
