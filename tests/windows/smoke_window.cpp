@@ -21,8 +21,14 @@ namespace {
 SDL_AudioDeviceID device = 0;
 SDL_AudioSpec have{};
 
+// From the first folder holding anything of the name, as the game looks.
 void play(const char* bareName) {
-    auto bytes = ui::windows::readFromFirstFolder({".", ui::windows::programFolder()}, bareName, 16u << 20);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    for (const std::filesystem::path& folder : {std::filesystem::path("."), ui::windows::programFolder()}) {
+        bool present = false;
+        bytes = ui::windows::readRegularFile(folder / ui::windows::bareName(bareName), 16u << 20, present);
+        if (present) break;
+    }
     if (!bytes || !device) return;
     SDL_AudioSpec wave{};
     Uint8* buf = nullptr;

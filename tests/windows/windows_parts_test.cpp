@@ -137,38 +137,25 @@ TEST_F(TempFolder, FileBeingWrittenIsPresentButNotRead) {
     EXPECT_EQ(readRegularFile(file, 100, present), bytesOf("RIFF"));
 }
 
-// The first folder holding anything of the name decides.
-TEST_F(TempFolder, FirstFolderWithTheNameDecides) {
-    fs::path work = dir / L"work", beside = dir / L"beside \u00e9";
-    fs::create_directories(work);
-    fs::create_directories(beside);
-    writeFile(beside / L"coins.wav", "beside");
-    std::vector<fs::path> folders{work, beside};
-    EXPECT_EQ(readFromFirstFolder(folders, "coins.wav", 100), bytesOf("beside"));
-    EXPECT_EQ(readFromFirstFolder({fs::path(), beside}, "coins.wav", 100), bytesOf("beside"));
+// A link to nothing is nothing there, as a dangling link is on Linux: the
+// search for a sound goes on to the next folder.
+TEST_F(TempFolder, ALinkToNothingIsNotThere) {
+    ASSERT_TRUE(CreateSymbolicLinkW((dir / L"coins.wav").c_str(), (dir / L"gone.wav").c_str(),
+                                    SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        << "no symbolic link: " << GetLastError();
+    bool present = true;
+    EXPECT_FALSE(readRegularFile(dir / L"coins.wav", 100, present));
+    EXPECT_FALSE(present);
+}
 
-    writeFile(work / L"coins.wav", "work");
-    EXPECT_EQ(readFromFirstFolder(folders, "coins.wav", 100), bytesOf("work"));
-    EXPECT_FALSE(readFromFirstFolder(folders, "coins.wav", 3));  // too large in the first: not looked for beside
-
-    fs::remove(work / L"coins.wav");
-    fs::create_directory(work / L"coins.wav");
-    EXPECT_FALSE(readFromFirstFolder(folders, "coins.wav", 100));
-    fs::remove(work / L"coins.wav");
-
-    // A link to nothing is nothing there, as a dangling link is on Linux.
-    if (CreateSymbolicLinkW((work / L"coins.wav").c_str(), (work / L"gone.wav").c_str(),
-                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-        EXPECT_EQ(readFromFirstFolder(folders, "coins.wav", 100), bytesOf("beside"));
-        fs::remove(work / L"coins.wav");
-    } else {
-        ADD_FAILURE() << "no symbolic link: " << GetLastError();
-    }
-
-    for (const char* name : {"", ".", "..", "../beside \xc3\xa9/coins.wav", "..\\beside \xc3\xa9\\coins.wav",
+// Only a file's own name is looked for in a folder: nothing with a folder,
+// a drive or a stream in it reaches past the folder.
+TEST(BareName, IsAFileNameAndNothingElse) {
+    for (const char* name : {"", ".", "..", "../beside/coins.wav", "..\\beside\\coins.wav", "C:coins.wav",
                              "coins.wav:stream", "\xff"})
-        EXPECT_FALSE(readFromFirstFolder({work}, name, 100)) << name;
-    EXPECT_EQ(readFromFirstFolder({beside}, "coins.wav", 100), bytesOf("beside"));
+        EXPECT_TRUE(bareName(name).empty()) << name;
+    EXPECT_EQ(bareName("coins.wav"), fs::path(L"coins.wav"));
+    EXPECT_EQ(bareName("gr\xc3\xbc\xc3\x9f .wav"), fs::path(L"gr\u00fc\u00df .wav"));
 }
 
 TEST(Fonts, FindsFacesByName) {
@@ -300,7 +287,7 @@ TEST(Dpi, WindowAtTheSystemsDensity) {
     EXPECT_EQ(got, "2");
 }
 
-// The default alert is whatever file the user's scheme names, read safely.
+// The default alert is whatever file the user's scheme names.
 class Alert : public TempFolder {
 protected:
     void TearDown() override {
@@ -314,24 +301,20 @@ protected:
     }
 };
 
-TEST_F(Alert, ReadsTheSchemesFile) {
+TEST_F(Alert, IsTheFileTheSchemeNames) {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"AppEvents\\Schemes\\Apps\\.Default\\.Default");
-    EXPECT_FALSE(defaultAlertSound(100));
+    EXPECT_FALSE(defaultAlertPath());
 
-    writeFile(dir / L"ding \u00e9.wav", "ding");
+    const fs::path ding = dir / L"ding \u00e9.wav";
     SetEnvironmentVariableW(L"BRIMVALE_ALERT_DIR", dir.c_str());
     name(L"%BRIMVALE_ALERT_DIR%\\ding \u00e9.wav", REG_EXPAND_SZ);
-    EXPECT_EQ(defaultAlertSound(100), bytesOf("ding"));
-    EXPECT_FALSE(defaultAlertSound(3));
+    EXPECT_EQ(defaultAlertPath(), ding);
 
-    name((dir / L"ding \u00e9.wav").wstring(), REG_SZ);
-    EXPECT_EQ(defaultAlertSound(100), bytesOf("ding"));
-
-    name(dir.wstring(), REG_SZ);  // a folder
-    EXPECT_FALSE(defaultAlertSound(100));
+    name(ding.wstring(), REG_SZ);
+    EXPECT_EQ(defaultAlertPath(), ding);
 
     name(L"", REG_SZ);
-    EXPECT_FALSE(defaultAlertSound(100));
+    EXPECT_FALSE(defaultAlertPath());
 
     // A bare name is one of Windows' own sounds.
     name(L"chimes.wav", REG_SZ);

@@ -76,7 +76,6 @@ public:
     // built-in tone, or silence.
     enum class Played { Nothing, File, Alert, Tone, Silence };
     Played lastPlayed() const { return last_; }
-    bool deviceOpen() const { return device_.has_value(); }
 
 private:
     bool openDevice();

@@ -1,7 +1,6 @@
 #include "ui/windows/system.h"
 
 #include "ui/windows/text.h"
-#include "ui/windows/win32_files.h"
 
 #include <windows.h>
 
@@ -56,13 +55,6 @@ std::optional<std::filesystem::path> defaultAlertPath() {
         file = std::filesystem::path(windows) / L"Media" / file;
     }
     return file;
-}
-
-std::optional<std::vector<std::uint8_t>> defaultAlertSound(std::uintmax_t maxBytes) {
-    auto file = defaultAlertPath();
-    if (!file) return std::nullopt;
-    bool present = false;
-    return readRegularFile(*file, maxBytes, present);
 }
 
 int scaleForDpi(unsigned dpi) {

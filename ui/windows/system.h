@@ -2,19 +2,15 @@
 // monitor's scale, and the error box.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace ui::windows {
 
-// The file the user's sound scheme names for the default beep, read as any
-// other sound file (readRegularFile, at most maxBytes); nullopt when the
-// scheme names none or it cannot be read.
+// The file the user's sound scheme names for the default beep; nullopt when
+// it names none. It is read as any other sound file (readRegularFile).
 std::optional<std::filesystem::path> defaultAlertPath();
-std::optional<std::vector<std::uint8_t>> defaultAlertSound(std::uintmax_t maxBytes);
 
 // Whole-number scale for a density, as on Linux: dpi / 96 rounded, 1 to 4.
 int scaleForDpi(unsigned dpi);

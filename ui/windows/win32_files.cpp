@@ -66,20 +66,10 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> readFromFirstFolder(const std::vector<std::filesystem::path>& folders,
-                                                             std::string_view bareName, std::uintmax_t maxBytes) {
-    if (bareName.empty() || bareName == "." || bareName == ".." ||
-        bareName.find_first_of("/\\:") != std::string_view::npos)
-        return std::nullopt;
-    const std::filesystem::path name = pathFromUtf8(bareName);
-    if (name.empty()) return std::nullopt;
-    for (const auto& folder : folders) {
-        if (folder.empty()) continue;
-        bool present = false;
-        auto bytes = readRegularFile(folder / name, maxBytes, present);
-        if (bytes || present) return bytes;
-    }
-    return std::nullopt;
+std::filesystem::path bareName(std::string_view utf8) {
+    if (utf8.empty() || utf8 == "." || utf8 == ".." || utf8.find_first_of("/\\:") != std::string_view::npos)
+        return {};
+    return pathFromUtf8(utf8);
 }
 
 }  // namespace ui::windows

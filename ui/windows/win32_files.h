@@ -1,5 +1,5 @@
 // Files the game reads on Windows: its own folder, and sound files that
-// anyone could have put beside it.
+// anyone could have put beside it, by their bare names.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +20,9 @@ std::filesystem::path programFolder();
 std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
                                                          bool& present);
 
-// The file `bareName` from the first of `folders` that holds anything of that
-// name (an empty folder, as programFolder gives when it fails, is skipped): a
-// folder that has something unreadable there ends the search, so the
-// player hears that it is wrong. nullopt for a name with a folder or stream
-// part in it.
-std::optional<std::vector<std::uint8_t>> readFromFirstFolder(const std::vector<std::filesystem::path>& folders,
-                                                             std::string_view bareName, std::uintmax_t maxBytes);
+// A bare file name, given in UTF-8, as a path; empty for text that is no
+// name of a file in a folder: one with a folder, a drive or a stream in it,
+// "." or "..", or text that is not UTF-8.
+std::filesystem::path bareName(std::string_view utf8);
 
 }  // namespace ui::windows

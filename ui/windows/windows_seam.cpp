@@ -62,11 +62,7 @@ void* windowHandle(SDL_Window* window) {
 
 fs::path programFolder() { return windows::programFolder(); }
 
-fs::path bareName(std::string_view utf8) {
-    if (utf8.empty() || utf8 == "." || utf8 == ".." || utf8.find_first_of("/\\:") != std::string_view::npos)
-        return {};
-    return windows::pathFromUtf8(utf8);
-}
+fs::path bareName(std::string_view utf8) { return windows::bareName(utf8); }
 
 std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path, std::uintmax_t maxBytes, bool& present) {
     return windows::readRegularFile(path, maxBytes, present);
