@@ -37,11 +37,15 @@ resize)
         while [ "$(geometry)" != 867x681 ] && [ $(($(now_ms) - t0)) -lt 3000 ]; do sleep 0.02; done
         check "size after another client made it ${size/ /x}" "$(geometry)" 867x681
         echo "put back in $(($(now_ms) - t0)) ms"
-        # Painted again in full: the same picture as before.
-        sleep 0.2
-        shot "$E2E_TMP/after.png"
-        check "pixels that differ from before, after ${size/ /x}" \
-            "$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)" 0
+        # Painted again in full: the same picture as before, once it comes.
+        t0=$(now_ms)
+        while :; do
+            shot "$E2E_TMP/after.png"
+            differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1) || true
+            [ "$differ" != 0 ] && [ $(($(now_ms) - t0)) -lt 3000 ] || break
+            sleep 0.02
+        done
+        check "pixels that differ from before, after ${size/ /x}" "$differ" 0
     done
     focus_game
     press Escape

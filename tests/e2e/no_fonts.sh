@@ -45,7 +45,10 @@ screenshot "$E2E_TMP/start.png"
 check_digits "$E2E_TMP/start.png" "at start"
 
 press space
-sleep 4.5
+# The spin has ended once its four sounds have, and a win's payout once all
+# is quiet.
+wait_sounds 4 15000 || fail "the spin's four sounds did not end within 15 s"
+wait_quiet 400 60000 || fail "it kept sounding for a minute after the spin"
 screenshot "$E2E_TMP/spun.png"
 check_digits "$E2E_TMP/spun.png" "after a spin" blank-ok
 

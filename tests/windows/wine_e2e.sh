@@ -67,15 +67,17 @@ start_game() {
     [ -n "$WIN" ] || { fail "no window named '$title' within 30 s"; finish; }
     STARTUP_MS=$(($(now_ms) - t0))
     echo "window $WIN mapped ${STARTUP_MS} ms after exec"
-    sleep 0.3  # its first paint
+    wait_painted || finish
 }
 focus_game() { xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"; }
 
-# spin_sounds: Space, then the sounds until they have been quiet a while.
+# spin_sounds: Space, then the sounds until the spin's four (the coins and
+# the three stops, each the file or what stands in for it) have ended and
+# all has been quiet a while.
 spin_sounds() {
     focus_game
     press space
-    sleep 3.6
+    wait_sounds 4 30000 || fail "the spin's four sounds did not end within 30 s"
     wait_quiet 400 60000 || fail "it kept sounding for a minute after the spin"
     mapfile -t heard < <(named_sounds)
     printf 'heard: %s\n' "${heard[@]}"
@@ -170,7 +172,7 @@ if [ "$title" == "Brimvale smoke" ]; then
     done
     if [ -n "$WIN" ]; then
         pass "error box titled '$box_title'"
-        sleep 0.5
+        wait_painted
         screenshot "$E2E_TMP/error-box.png"
         [ -z "$shots_out" ] || cp "$E2E_TMP/error-box.png" "$shots_out/wine-error-box.png"
         focus_game

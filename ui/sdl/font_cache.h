@@ -37,15 +37,15 @@ public:
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
-    // The text's coverage, cached; at a scale, from the font opened that
-    // many times as high. The mask is shared: it stays valid as long as the
-    // caller holds it, whatever the cache drops. nullptr for empty text.
     // Reads the system's font configuration (fontconfig's, on Linux) and
     // our private faces now rather than at the first font: plain files into
     // plain memory, no SDL, so it may run on another thread while nothing
     // else uses the cache.
     void readConfiguration();
 
+    // The text's coverage, cached; at a scale, from the font opened that
+    // many times as high. The mask is shared: it stays valid as long as the
+    // caller holds it, whatever the cache drops. nullptr for empty text.
     std::shared_ptr<const TextMask> render(const Font& f, const std::string& text, int scale = 1);
 
     Rect measure(const Font& font, const std::string& text) override;
