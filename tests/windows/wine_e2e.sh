@@ -71,13 +71,12 @@ start_game() {
 }
 focus_game() { xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"; }
 
-# spin_sounds: Space, then the sounds until the spin's four (the coins and
-# the three stops, each the file or what stands in for it) have ended and
+# spin_sounds N: Space, then the sounds until the spin's N have ended and
 # all has been quiet a while.
 spin_sounds() {
     focus_game
     press space
-    wait_sounds 4 30000 || fail "the spin's four sounds did not end within 30 s"
+    wait_sounds "$1" 30000 || fail "the spin's $1 sounds did not end within 30 s"
     wait_quiet 400 60000 || fail "it kept sounding for a minute after the spin"
     mapfile -t heard < <(named_sounds)
     printf 'heard: %s\n' "${heard[@]}"
@@ -95,7 +94,7 @@ check "title" "$(xdotool getwindowname "$WIN")" "$title"
 screenshot "$E2E_TMP/start.png"
 [ -z "$shots_out" ] || { mkdir -p "$shots_out"; cp "$E2E_TMP/start.png" "$shots_out/wine-start.png"; }
 
-spin_sounds
+spin_sounds 4  # the coins and the three stops
 read -r coins_at first < <(printf '%s\n' "${heard[0]:-}")
 check "first sound" "${first:-nothing}" coins
 for i in 1 2 3; do
@@ -123,7 +122,9 @@ else pass "every face found"; fi
 rm "$folder/in.wav"
 cp "$folder/win.wav" "$E2E_TMP/elsewhere/coins.wav"
 start_game
-spin_sounds
+# The game plays the system's alert in place of each stop's sound; the bare
+# window plays nothing.
+if [ "$title" == "Brimvale smoke" ]; then spin_sounds 1; else spin_sounds 4; fi
 read -r _ first < <(printf '%s\n' "${heard[0]:-}")
 check "the working folder's coins.wav first" "${first:-nothing}" win
 for line in "${heard[@]:1}"; do
