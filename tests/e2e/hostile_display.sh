@@ -42,7 +42,7 @@ resize)
         while :; do
             shot "$E2E_TMP/after.png"
             differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1) || true
-            [ "$differ" != 0 ] && [ $(($(now_ms) - t0)) -lt 3000 ] || break
+            if [ "$differ" == 0 ] || [ $(($(now_ms) - t0)) -ge 3000 ]; then break; fi
             sleep 0.02
         done
         check "pixels that differ from before, after ${size/ /x}" "$differ" 0

@@ -36,19 +36,19 @@ press() { xdotool key --delay 30 "$@"; }
 # screenshot FILE: the whole screen as a PNG.
 screenshot() { import -window root "$1"; }
 
-# wait_painted [WINDOW]: waits until the window ($WIN) shows more than the
-# one flat colour it has before its first paint; fails, and returns 1, if it
-# does not within 15 s.
+# wait_painted: waits until the window $WIN shows more than the one flat
+# colour it has before its first paint; fails, and returns 1, if it does
+# not within 15 s.
 wait_painted() {
     local t0 colours
     t0=$(now_ms)
     while :; do
-        colours=$(import -window "${1:-$WIN}" -format '%k' info: 2>/dev/null) || colours=0
+        colours=$(import -window "$WIN" -format '%k' info: 2>/dev/null) || colours=0
         [ "$colours" -gt 1 ] && return 0
         [ $(($(now_ms) - t0)) -lt 15000 ] || break
         sleep 0.05
     done
-    fail "window ${1:-$WIN} was not painted within 15 s"
+    fail "window $WIN was not painted within 15 s"
     return 1
 }
 
