@@ -10,8 +10,7 @@ SOURCE_DIR=${1:?usage: $0 source-dir}
 # readelf, dpkg-shlibdeps and dpkg.
 TOOLS=(cmake cpack c++ make file readelf dpkg-shlibdeps dpkg)
 
-mapfile -t listed < <(bash -c "$(sed -n '/^linux_packages=(/,/^)/p' "$SOURCE_DIR/tools/install-deps")"'
-    printf "%s\n" "${linux_packages[@]}"')
+mapfile -t listed < <("$SOURCE_DIR/tools/install-deps" --list)
 [ ${#listed[@]} -gt 0 ] || { echo "FAIL: no packages read from tools/install-deps" >&2; exit 1; }
 # What the listed packages bring with them, by their dependencies.
 brought=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \

@@ -13,7 +13,7 @@ mkdir -p "$work"
 
 tree() {  # the one unpacked tree of a source package
     local dirs=("$src"/"$1"-[0-9]*/)
-    [ ${#dirs[@]} -eq 1 ] && [ -d "${dirs[0]}" ] || { echo "build-deps: no single $1 tree in $src" >&2; exit 1; }
+    if [ ${#dirs[@]} -ne 1 ] || [ ! -d "${dirs[0]}" ]; then echo "build-deps: no single $1 tree in $src" >&2; exit 1; fi
     echo "${dirs[0]%/}"
 }
 
@@ -56,7 +56,7 @@ build sdl2_ttf "$(tree libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=O
 
 # JPEG and PNG through the stb decoder inside SDL_image: no libjpeg, no libpng.
 image_off=()
-for f in AVIF GIF JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do image_off+=(-DSDL2IMAGE_$f=OFF); done
+for f in AVIF GIF JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do image_off+=("-DSDL2IMAGE_$f=OFF"); done
 build sdl2_image "$(tree libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_BACKEND_WIC=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
     -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=OFF \

@@ -42,7 +42,7 @@ read -r SCREEN_W SCREEN_H < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$
 
 # The program's folder, as a player might have unpacked it.
 folder="$E2E_TMP/Spiel \xc3\x84rger \xe6\x97\xa5\xe6\x9c\xac"
-folder=$(printf "$folder")
+folder=$(printf '%b' "$folder")
 mkdir -p "$folder" "$E2E_TMP/elsewhere"
 from=$(dirname "$exe")
 if [ -f "$from/coins.wav" ]; then cp "$from"/* "$folder/" 2>/dev/null || true; else
