@@ -10,6 +10,12 @@ src=$1 prefix=$2 toolchain=$3 jobs=${4:-6}
 work=$prefix.work
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
+# SDL writes its source files' names into the program (in its messages and
+# asserts): the folders this build happens to run in are mapped to fixed
+# names, so the same sources give the same bytes wherever they are built.
+# The last map that matches wins: the sources' folder, whose name begins
+# with the prefix's, comes last.
+prefix_maps="-ffile-prefix-map=$prefix=windows-deps -ffile-prefix-map=$work=windows-deps-build -ffile-prefix-map=$src=."
 
 tree() {  # the one unpacked tree of a source package
     local dirs=("$src"/"$1"-[0-9]*/)
@@ -32,7 +38,8 @@ build() {  # build NAME SOURCE-DIR CMAKE-OPTIONS...
     cmake -S "$dir" -B "$work/$name" -G "Unix Makefiles" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRIMVALE_WINDOWS_PREFIX="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >"$work/$name.log" 2>&1 ||
+        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
+        -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps" "$@" >"$work/$name.log" 2>&1 ||
         { tail -30 "$work/$name.log" >&2; exit 1; }
     cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log" >&2; exit 1; }
     cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log" >&2; exit 1; }
