@@ -24,7 +24,7 @@ if cmp -s "$zip" "$again"; then
     echo "ok: the zip built in another folder, with libraries built in another cache, is the same ($(stat -c %s "$zip") bytes)"
 else
     echo "FAIL: the zip differs when built elsewhere; its files:" >&2
-    diff <(unzip -v "$zip" | awk '$7 ~ /^[0-9a-f]{8}$/ {print $7, $8}') \
-        <(unzip -v "$again" | awk '$7 ~ /^[0-9a-f]{8}$/ {print $7, $8}') >&2 || true
+    diff <(unzip -v "$zip" | awk 'length($7) == 8 && $7 ~ /^[0-9a-f]+$/ {print $7, $8}') \
+        <(unzip -v "$again" | awk 'length($7) == 8 && $7 ~ /^[0-9a-f]+$/ {print $7, $8}') >&2 || true
     exit 1
 fi
