@@ -49,8 +49,9 @@ install(FILES "${PROJECT_BINARY_DIR}/brimvale.6.gz" DESTINATION "${CMAKE_INSTALL
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brimvale)
 set(CPACK_PACKAGE_VENDOR "The Brimvale developers")
-# There is no address to write to yet; dpkg takes a maintainer without one,
-# and lintian's one complaint of the package is this (malformed-contact).
+# There is no address to write to yet; dpkg takes a maintainer without one.
+# lintian's two complaints of the package are this (malformed-contact) and
+# the changelog's sign-off, which has none either.
 set(CPACK_PACKAGE_CONTACT "The Brimvale developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gaming machine with three reels of digits")
 set(CPACK_PACKAGE_DESCRIPTION "Press START and the three reels spin and stop one after another, and the\n\

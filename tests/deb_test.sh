@@ -19,8 +19,8 @@ if dpkg-query -W -f='${Status}' brimvale 2>/dev/null | grep -q "install ok insta
 fi
 
 remove_package() {
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=600 brimvale >"$E2E_TMP/remove.log" 2>&1 ||
-        cat "$E2E_TMP/remove.log" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=600 brimvale \
+        >"$E2E_TMP/remove.log" 2>&1 || cat "$E2E_TMP/remove.log" >&2
 }
 at_exit remove_package
 
