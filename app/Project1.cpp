@@ -17,6 +17,11 @@
 #define BRIMVALE_DATADIR ""
 #endif
 
+namespace {
+// The application's title: its window's, and its error boxes'.
+const char* const kTitle = "Brimvale  \"777\"";
+}
+
 int main(int, char**) {
     try {
         ui::FontCache fonts;
@@ -26,7 +31,7 @@ int main(int, char**) {
         ui::FileSoundPlayer sound(ui::defaultSoundDirs(BRIMVALE_DATADIR), audio);
         ui::StdRandomSource random;
         ui::Application app(platform, sound, random, fonts);
-        app.setTitle("Brimvale  \"777\"");
+        app.setTitle(kTitle);
 
         // While SDL connects to the display, the system's font lookup reads
         // its configuration (fontconfig's, on Linux): plain files into plain
@@ -39,6 +44,7 @@ int main(int, char**) {
         app.run(Form1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brimvale: %s\n", e.what());
+        ui::SdlPlatform::showFatalError(kTitle, e.what());
         return 1;
     }
     return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package on this machine: installs it with apt, checks that the
-# desktop finds its menu entry and icon, starts the game from another folder
-# and sees it open the sounds the package installed, then removes it again.
+# The Debian package on this machine: lintian's verdict on it; then installs
+# it with apt, checks that the desktop finds its menu entry and icon, starts
+# the game from another folder and sees it open the sounds the package
+# installed, then removes it again.
 # Changes the system while it runs, so it is run by hand, as root, on a
 # machine where brimvale is not installed. Usage: deb_test.sh path/to/brimvale_*.deb
 
@@ -18,14 +19,19 @@ if dpkg-query -W -f='${Status}' brimvale 2>/dev/null | grep -q "install ok insta
 fi
 
 remove_package() {
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q brimvale >"$E2E_TMP/remove.log" 2>&1 ||
-        cat "$E2E_TMP/remove.log" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=600 brimvale \
+        >"$E2E_TMP/remove.log" 2>&1 || cat "$E2E_TMP/remove.log" >&2
 }
 at_exit remove_package
 
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$DEB" >"$E2E_TMP/install.log"
+check_lintian "$DEB"
+
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "$DEB" \
+    >"$E2E_TMP/install.log"
 check "installed" "$(dpkg-query -W -f='${Status}' brimvale)" "install ok installed"
-check "on the PATH" "$(command -v brimvale)" /usr/bin/brimvale
+# A game's program is in /usr/games, on the PATH a user logs in with.
+user_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs)
+check "on a user's PATH ($user_path)" "$(PATH=$user_path command -v brimvale)" /usr/games/brimvale
 check "licence" "$(sed -n 's/^License: //p' /usr/share/doc/brimvale/copyright | sort -u)" Expat
 
 # Menu data: the entry where desktops look, valid, with its icon themed.
@@ -38,12 +44,12 @@ for size in 32x32 48x48 64x64 128x128 256x256; do
     [ -s "/usr/share/icons/hicolor/$size/apps/brimvale.png" ] && pass "icon $size" || fail "icon $size missing"
 done
 # The page itself: man -w needs man-db, which a minimal system lacks.
-page=/usr/share/man/man6/brimvale.6
+page=/usr/share/man/man6/brimvale.6.gz
 check "man page in the package" "$(dpkg -L brimvale | grep -cx "$page")" 1
-check "man page installed" "$(head -n 1 "$page" 2>/dev/null | cut -d' ' -f1-3)" ".TH BRIMVALE 6"
+check "man page installed" "$(zcat "$page" 2>/dev/null | head -n 1 | cut -d' ' -f1-3)" ".TH BRIMVALE 6"
 
 start_x 1024 768
-if start_installed brimvale; then
+if start_installed /usr/games/brimvale; then
     check "WM_CLASS" "$(xprop -id "$WIN" -notype WM_CLASS)" \
         "WM_CLASS = \"brimvale\", \"$(sed -n 's/^StartupWMClass=//p' "$desktop")\""
     play_start_and_quit

@@ -10,10 +10,16 @@ src=$1 prefix=$2 toolchain=$3 jobs=${4:-6}
 work=$prefix.work
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
+# SDL writes its source files' names into the program (in its messages and
+# asserts): the folders this build happens to run in are mapped to fixed
+# names, so the same sources give the same bytes wherever they are built.
+# The last map that matches wins: the sources' folder, whose name begins
+# with the prefix's, comes last.
+prefix_maps="-ffile-prefix-map=$prefix=windows-deps -ffile-prefix-map=$work=windows-deps-build -ffile-prefix-map=$src=."
 
 tree() {  # the one unpacked tree of a source package
     local dirs=("$src"/"$1"-[0-9]*/)
-    [ ${#dirs[@]} -eq 1 ] && [ -d "${dirs[0]}" ] || { echo "build-deps: no single $1 tree in $src" >&2; exit 1; }
+    if [ ${#dirs[@]} -ne 1 ] || [ ! -d "${dirs[0]}" ]; then echo "build-deps: no single $1 tree in $src" >&2; exit 1; fi
     echo "${dirs[0]%/}"
 }
 
@@ -32,7 +38,8 @@ build() {  # build NAME SOURCE-DIR CMAKE-OPTIONS...
     cmake -S "$dir" -B "$work/$name" -G "Unix Makefiles" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRIMVALE_WINDOWS_PREFIX="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >"$work/$name.log" 2>&1 ||
+        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
+        -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps" "$@" >"$work/$name.log" 2>&1 ||
         { tail -30 "$work/$name.log" >&2; exit 1; }
     cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log" >&2; exit 1; }
     cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log" >&2; exit 1; }
@@ -56,7 +63,7 @@ build sdl2_ttf "$(tree libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=O
 
 # JPEG and PNG through the stb decoder inside SDL_image: no libjpeg, no libpng.
 image_off=()
-for f in AVIF GIF JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do image_off+=(-DSDL2IMAGE_$f=OFF); done
+for f in AVIF GIF JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do image_off+=("-DSDL2IMAGE_$f=OFF"); done
 build sdl2_image "$(tree libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_BACKEND_WIC=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
     -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=OFF \

@@ -42,3 +42,15 @@ stop_installed() {
 
 # opened PATH: how many times the game opened PATH itself, by that name.
 opened() { grep -F "\"$1\"" "$OPENAT" | grep -v ENOENT | grep -c ' = [0-9]' || true; }
+
+# check_lintian DEB: Debian's checker finds in the package only what follows
+# from the project having no address yet: the Maintainer field and the
+# changelog's sign-off name the developers without one.
+check_lintian() {
+    local version
+    version=$(dpkg-deb -f "$1" Version)
+    lintian "$1" >"$E2E_TMP/lintian.log" 2>"$E2E_TMP/lintian.err" || true
+    check "lintian's findings" "$(sort "$E2E_TMP/lintian.log")" "$(printf '%s\n' \
+        "E: brimvale: bogus-mail-host-in-debian-changelog The Brimvale developers <> (for version $version) [usr/share/doc/brimvale/changelog.gz:1]" \
+        "E: brimvale: malformed-contact Maintainer The" | sort)"
+}

@@ -1,11 +1,12 @@
-// What a program linked with the game's resources carries: a window program
-// (no console), the icon, the version and the manifest. Run under Wine on
+// What the game's program carries: a window program (no console) for
+// Windows 7 on, the icon, the version and the manifest. Run under Wine on
 // the program given as the first argument.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,17 +42,25 @@ struct GroupEntry {
 
 }  // namespace
 
-TEST(Program, IsAWindowProgram) {
+// Windows 7 (6.1) is the oldest system the manifest names: the header says
+// the same, both as the system and as the window subsystem's version.
+TEST(Program, IsAWindowProgramForWindows7On) {
     std::ifstream in(program.c_str(), std::ios::binary);
     std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(image.size(), sizeof(IMAGE_DOS_HEADER));
     LONG at = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data())->e_lfanew;
     ASSERT_LT(std::size_t(at) + sizeof(IMAGE_NT_HEADERS64), image.size());
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(image.data() + at);
-    EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    const IMAGE_OPTIONAL_HEADER64& header = nt->OptionalHeader;
+    EXPECT_EQ(header.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    EXPECT_EQ(std::to_string(header.MajorOperatingSystemVersion) + "." +
+                  std::to_string(header.MinorOperatingSystemVersion), "6.1");
+    EXPECT_EQ(std::to_string(header.MajorSubsystemVersion) + "." + std::to_string(header.MinorSubsystemVersion), "6.1");
 }
 
-// 16, 32, 48 and 256 px, and at 32 px the 16-colour picture, pixel for pixel.
+// Every size Windows shows at 100 % to 200 % (16 to 40 px in lists and the
+// task bar, 48 to 256 px as a file's icon), and at 32 px the 16-colour
+// picture, pixel for pixel.
 TEST_F(Resources, IconHoldsEverySize) {
     std::string group = resource(module, RT_GROUP_ICON, MAKEINTRESOURCEW(1));
     ASSERT_GE(group.size(), 6u);
@@ -84,13 +93,14 @@ TEST_F(Resources, IconHoldsEverySize) {
         EXPECT_EQ(differing, 0);
     }
     std::sort(sizes.begin(), sizes.end());
-    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 256}));
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
 }
 
-TEST_F(Resources, ManifestDeclaresDpiAwarenessAndThemedControls) {
+TEST_F(Resources, ManifestDeclaresDpiAwarenessLongPathsAndThemedControls) {
     std::string manifest = resource(module, RT_MANIFEST, MAKEINTRESOURCEW(1));
     for (const char* part : {"PerMonitorV2, PerMonitor", "true/pm", "Microsoft.Windows.Common-Controls",
-                             "<activeCodePage", ">UTF-8<", "asInvoker"})
+                             "<activeCodePage", ">UTF-8<", "asInvoker", "<longPathAware", ">true</longPathAware>",
+                             "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}" /* Windows 7 */})
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }
 
@@ -112,6 +122,10 @@ TEST(Version, IsTheProjects) {
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName",
                                reinterpret_cast<void**>(&text), &length));
     EXPECT_STREQ(text, L"Brimvale");
+    // A copyright line, as Explorer shows it: "Copyright YEAR HOLDER".
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\LegalCopyright",
+                               reinterpret_cast<void**>(&text), &length));
+    EXPECT_TRUE(std::regex_match(std::wstring(text), std::wregex(L"Copyright (19|20)[0-9]{2} \\S.*"))) << text;
 }
 
 int main(int argc, char** argv) {

@@ -20,7 +20,8 @@ start)
     for _ in $(seq 100); do [ -s "$dir/display.tmp" ] && break; sleep 0.1; done
     [ -s "$dir/display.tmp" ] || { echo "wine-session: Xvfb did not start" >&2; exit 1; }
     echo ":$(head -1 "$dir/display.tmp")" >"$dir/display"
-    export DISPLAY=$(cat "$dir/display")
+    DISPLAY=$(cat "$dir/display")
+    export DISPLAY
     wineboot -i >"$dir/wineboot.log" 2>&1
     wineserver -w
     # This Wine does not see its own faces (Tahoma, Marlett, ...) where it
@@ -34,7 +35,8 @@ stop)
     ;;
 run)
     [ -s "$dir/display" ] || { echo "wine-session: no session in $dir" >&2; exit 1; }
-    export DISPLAY=$(cat "$dir/display")
+    DISPLAY=$(cat "$dir/display")
+    export DISPLAY
     exec wine "$@"
     ;;
 *) echo "usage: $0 start|stop|run DIR ..." >&2; exit 2 ;;

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The Windows program end to end under Wine on Xvfb, copied into a folder
 # with a non-ASCII name and run from another working folder:
-#   wine_e2e.sh [--smoke] [--shots DIR] PATH/TO/brimvale.exe
+#   wine_e2e.sh [--shots DIR] PATH/TO/brimvale.exe
 # The window: 867 x 681, centred, with its title. Space: "coins.wav", then
 # "in.wav" 2.0, 2.5 and 3.0 s later, heard through SDL's disk audio driver.
 # Esc ends it with status 0. Without in.wav it does not hang, and a sound in
 # the working folder is taken before the one beside the program. At 192 dpi
-# the window is twice as large.
+# the window is twice as large. On a display of 256 colours it cannot paint
+# it says why in an error box as well as on stderr.
 # The sounds come from beside the program, else from the source's assets/.
-# --smoke: the bare window test program (its own title; it pays no wins).
 # With BRIMVALE_WINE_SESSION (tests/windows/wine-session.sh) it runs in that
 # Xvfb and Wine prefix; otherwise it makes its own.
 set -euo pipefail
@@ -17,13 +17,12 @@ title='Brimvale  "777"'
 shots_out=
 while [ $# -gt 1 ]; do
     case $1 in
-    --smoke) title="Brimvale smoke" ;;
     --shots) shots_out=$2; shift ;;
     *) break ;;
     esac
     shift
 done
-exe=$(realpath "${1:?usage: $0 [--smoke] [--shots DIR] brimvale.exe}")
+exe=$(realpath "${1:?usage: $0 [--shots DIR] brimvale.exe}")
 # shellcheck source=../e2e/lib.sh
 source "$here/../e2e/lib.sh" "$exe"
 TOLERANCE_MS=80  # the disk driver's 23 ms blocks, and Wine's own latency
@@ -42,7 +41,7 @@ read -r SCREEN_W SCREEN_H < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$
 
 # The program's folder, as a player might have unpacked it.
 folder="$E2E_TMP/Spiel \xc3\x84rger \xe6\x97\xa5\xe6\x9c\xac"
-folder=$(printf "$folder")
+folder=$(printf '%b' "$folder")
 mkdir -p "$folder" "$E2E_TMP/elsewhere"
 from=$(dirname "$exe")
 if [ -f "$from/coins.wav" ]; then cp "$from"/* "$folder/" 2>/dev/null || true; else
@@ -51,21 +50,29 @@ if [ -f "$from/coins.wav" ]; then cp "$from"/* "$folder/" 2>/dev/null || true; e
 fi
 program="$folder/$(basename "$exe")"
 
-# start_game: the program from the other folder, its sound in $AUDIO.
-start_game() {
+# launch VAR=VALUE...: the program from the other folder, in the session's
+# prefix, with those variables; its stderr in game.err. Then WIN is the
+# first window with the game's title, or empty if none came within 30 s.
+launch() {
     local t0
-    rm -f "$AUDIO"
     t0=$(now_ms)
     (cd "$E2E_TMP/elsewhere" && exec env WINEPREFIX="$session/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:$AUDIO" wine "$program" 2>"$E2E_TMP/game.err") &
+        "$@" wine "$program" 2>"$E2E_TMP/game.err") &
+    # shellcheck disable=SC2034  # wait_exit (x.sh) waits for it
     GAME_PID=$!
     WIN=
     while [ -z "$WIN" ] && [ $(($(now_ms) - t0)) -lt 30000 ]; do
         WIN=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1) || true
         [ -n "$WIN" ] || sleep 0.02
     done
-    [ -n "$WIN" ] || { fail "no window named '$title' within 30 s"; finish; }
     STARTUP_MS=$(($(now_ms) - t0))
+}
+
+# start_game: the game, its sound in $AUDIO.
+start_game() {
+    rm -f "$AUDIO"
+    launch SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:$AUDIO"
+    [ -n "$WIN" ] || { fail "no window named '$title' within 30 s"; finish; }
     echo "window $WIN mapped ${STARTUP_MS} ms after exec"
     wait_painted || finish
 }
@@ -122,9 +129,8 @@ else pass "every face found"; fi
 rm "$folder/in.wav"
 cp "$folder/win.wav" "$E2E_TMP/elsewhere/coins.wav"
 start_game
-# The game plays the system's alert in place of each stop's sound; the bare
-# window plays nothing.
-if [ "$title" == "Brimvale smoke" ]; then spin_sounds 1; else spin_sounds 4; fi
+# The game plays the system's alert in place of each stop's sound.
+spin_sounds 4
 read -r _ first < <(printf '%s\n' "${heard[0]:-}")
 check "the working folder's coins.wav first" "${first:-nothing}" win
 for line in "${heard[@]:1}"; do
@@ -137,51 +143,44 @@ check "status after Esc with a sound missing" "$EXIT_STATUS" 0
 
 # --- At 192 dpi (Windows' scale 2) the game opens twice as large: on this
 # screen larger than it, so at its top-left corner.
-if [ "$title" != "Brimvale smoke" ]; then
-    desktop='HKCU\Control Panel\Desktop' fonts='HKCC\Software\Fonts'
-    wine_reg() { WINEPREFIX="$session/prefix" WINEDEBUG=-all wine reg "$@" >/dev/null 2>&1; }
-    wine_reg add "$desktop" /v LogPixels /t REG_DWORD /d 192 /f
-    wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d 192 /f
-    undo_dpi() {
-        wine_reg delete "$desktop" /v LogPixels /f || true
-        wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d 96 /f || true
-    }
-    at_exit undo_dpi
-    start_game
-    info=$(xwininfo -id "$WIN")
-    check "size at 192 dpi" "$(field Width)x$(field Height)" 1734x1362
-    check "position at 192 dpi" "$(field 'Absolute upper-left X'),$(field 'Absolute upper-left Y')" 0,0
-    focus_game
-    press Escape
-    wait_exit 3000
-    check "status after Esc at 192 dpi" "$EXIT_STATUS" 0
-    undo_dpi
-fi
+desktop='HKCU\Control Panel\Desktop' fonts='HKCC\Software\Fonts'
+wine_reg() { WINEPREFIX="$session/prefix" WINEDEBUG=-all wine reg "$@" >/dev/null 2>&1; }
+wine_reg add "$desktop" /v LogPixels /t REG_DWORD /d 192 /f
+wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d 192 /f
+undo_dpi() {
+    wine_reg delete "$desktop" /v LogPixels /f || true
+    wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d 96 /f || true
+}
+at_exit undo_dpi
+start_game
+info=$(xwininfo -id "$WIN")
+check "size at 192 dpi" "$(field Width)x$(field Height)" 1734x1362
+check "position at 192 dpi" "$(field 'Absolute upper-left X'),$(field 'Absolute upper-left Y')" 0,0
+focus_game
+press Escape
+wait_exit 3000
+check "status after Esc at 192 dpi" "$EXIT_STATUS" 0
+undo_dpi
 
-# --- The bare window can show the toolkit's error box: a Windows message box
-# with the title it is given, closed with Enter.
-if [ "$title" == "Brimvale smoke" ]; then
-    box_title='Brimvale  "777"'
-    (cd "$E2E_TMP/elsewhere" && exec env WINEPREFIX="$session/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-        wine "$program" --error-box "$box_title" "Ein Fehler: $(printf '\xc3\x84\xe6\x97\xa5')" 2>"$E2E_TMP/game.err") &
-    GAME_PID=$!
-    WIN=
-    for _ in $(seq 300); do
-        WIN=$(xdotool search --onlyvisible --name "^${box_title}\$" 2>/dev/null | head -n 1) || true
-        [ -n "$WIN" ] && break
-        sleep 0.05
-    done
-    if [ -n "$WIN" ]; then
-        pass "error box titled '$box_title'"
-        wait_painted
-        screenshot "$E2E_TMP/error-box.png"
-        [ -z "$shots_out" ] || cp "$E2E_TMP/error-box.png" "$shots_out/wine-error-box.png"
-        focus_game
-        press Return
-        wait_exit 3000
-        check "status after the error box's OK" "$EXIT_STATUS" 0
-    else
-        fail "no error box titled '$box_title'"
-    fi
+# --- On a display of 256 colours the game cannot paint: what it writes on
+# stderr, a window program's player never sees, so it is shown in a Windows
+# message box titled as the game's window too. Closed with Enter, the game
+# ends with status 1.
+XVFB_OPTIONS+=(-screen 0 1280x1024x8)  # the later screen 0 is the one made
+start_x 1280 1024
+launch SDL_AUDIODRIVER=dummy
+if [ -n "$WIN" ]; then
+    pass "error box titled '$title' on an 8-bit display"
+    wait_painted
+    screenshot "$E2E_TMP/error-box.png"
+    [ -z "$shots_out" ] || cp "$E2E_TMP/error-box.png" "$shots_out/wine-error-box-8-bit.png"
+    focus_game
+    press Return
+    wait_exit 5000
+    check "status once the box is closed" "$EXIT_STATUS" 1
+else
+    fail "no error box titled '$title' on an 8-bit display within 30 s"
 fi
+check "what it says on stderr" "$(tr -d '\r' <"$E2E_TMP/game.err" |
+    grep -c '^brimvale: the display has too few colours: the game needs 15-bit colour or more$')" 1
 finish

@@ -208,4 +208,7 @@ void showErrorBox(SDL_Window* window, const std::string& title, const std::strin
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window);
 }
 
+// A program's stderr is seen here: in the terminal, or in the session's log.
+void showFatalError(const std::string&, const std::string&) {}
+
 }  // namespace ui::os

@@ -136,6 +136,10 @@ void SdlPlatform::showError(const std::string& title, const std::string& message
     os::showErrorBox(window_, title, message);
 }
 
+void SdlPlatform::showFatalError(const std::string& title, const std::string& message) {
+    os::showFatalError(title, message);
+}
+
 InputEvent SdlPlatform::keyEvent(bool down, bool repeat, int sym, bool shift, bool ctrl, bool alt) {
     InputEvent k;
     k.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;

@@ -125,4 +125,9 @@ void windowClosing(SDL_Window* window);
 // the player has dismissed it.
 void showErrorBox(SDL_Window* window, const std::string& title, const std::string& message);
 
+// An error that ends the program, already written on stderr, told where the
+// player sees it: in the error box on a system whose programs' stderr
+// reaches no one; on one where stderr is seen, nothing more.
+void showFatalError(const std::string& title, const std::string& message);
+
 }  // namespace ui::os

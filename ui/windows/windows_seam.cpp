@@ -125,4 +125,9 @@ void showErrorBox(SDL_Window* window, const std::string& title, const std::strin
     windows::showErrorBox(title, message, windowHandle(window));
 }
 
+// A window program's stderr goes nowhere a player looks.
+void showFatalError(const std::string& title, const std::string& message) {
+    windows::showErrorBox(title, message, nullptr);
+}
+
 }  // namespace ui::os
