@@ -69,12 +69,39 @@ struct NoFonts {
 };
 #endif
 
+// The box of the lit pixels, in window pixels at `scale`, when only `label`
+// of the game's labels is shown, on black; empty for none.
+Rect inkAlone(Game& g, ui::Label& label, double scale = 1) {
+    ui::Painter painter(g.fonts);
+    painter.scale = scale;
+    const int w = static_cast<int>(867 * scale), h = static_cast<int>(681 * scale);
+    Surface screen = makeSurface(w, h);
+    ui::Label* all[] = {&g.form->Label1, &g.form->Label2, &g.form->Label3,
+                        &g.form->Label4, &g.form->Label5, &g.form->Label6};
+    std::vector<bool> was;
+    for (ui::Label* l : all) was.push_back(l->visible()), l->setVisible(l == &label);
+    const bool image = g.form->Image1.visible(), button = g.form->BitBtn1.visible();
+    const ui::Color color = g.form->color;
+    g.form->Image1.setVisible(false);
+    g.form->BitBtn1.setVisible(false);
+    g.form->color = ui::clBlack;
+    painter.paint(*g.form, screen.get(), {0, 0, 867, 681});
+    for (std::size_t i = 0; i < 6; ++i) all[i]->setVisible(was[i]);
+    g.form->Image1.setVisible(image);
+    g.form->BitBtn1.setVisible(button);
+    g.form->color = color;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixel(screen.get(), x, y) != ui::clBlack)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 struct Text : ::testing::TestWithParam<Faces> {
     std::optional<NoFonts> noFonts;
     std::string stderrAtStart;
     std::unique_ptr<Game> g;
-    std::unique_ptr<ui::Painter> painter;
-    Surface screen = makeSurface(867, 681);
 
     void SetUp() override {
         if (!GetParam().fonts) noFonts.emplace();
@@ -83,27 +110,9 @@ struct Text : ::testing::TestWithParam<Faces> {
         g->runUntil(0);
         g->fonts.prerender(*g->form);
         stderrAtStart = ::testing::internal::GetCapturedStderr();
-        painter = std::make_unique<ui::Painter>(g->fonts);
-        g->form->Image1.setVisible(false);
-        g->form->BitBtn1.setVisible(false);
-        g->form->color = ui::clBlack;
     }
 
-    // The box of the lit pixels when only `label` is shown; empty for none.
-    Rect inkOf(ui::Label& label) {
-        ui::Label* all[] = {&g->form->Label1, &g->form->Label2, &g->form->Label3,
-                            &g->form->Label4, &g->form->Label5, &g->form->Label6};
-        std::vector<bool> was;
-        for (ui::Label* l : all) was.push_back(l->visible()), l->setVisible(l == &label);
-        painter->paint(*g->form, screen.get(), {0, 0, 867, 681});
-        for (std::size_t i = 0; i < 6; ++i) all[i]->setVisible(was[i]);
-        int x0 = 867, y0 = 681, x1 = -1, y1 = -1;
-        for (int y = 0; y < 681; ++y)
-            for (int x = 0; x < 867; ++x)
-                if (pixel(screen.get(), x, y) != ui::clBlack)
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    }
+    Rect inkOf(ui::Label& label) { return inkAlone(*g, label); }
 
     // The ink of `text` in a reel window: inside it, and as far from its
     // left edge as from its right, give or take 3 px.
@@ -228,6 +237,33 @@ TEST(TextCache, KeepsTheReelDigitsThroughManyAmounts) {
         if (i % 10 == 0) g.fonts.render(reel, "7");
     }
     EXPECT_EQ(g.fonts.render(reel, "7").get(), seven.get());
+}
+
+// The amount and its caption stand on the baselines the design's toolkit
+// gives them: the box's top plus the face's Windows ascent, 27 px for the
+// amount and 13 for the caption, at scale 1 (y 667 and 666), and twice that
+// below twice the box's top at scale 2. The lowest ink row is the one above
+// the baseline.
+TEST(Baselines, OfTheAmountAndItsCaptionAreTheFacesWindowsAscentBelowTheBoxTop) {
+    Game g;
+    g.runUntil(0);
+    struct Case {
+        ui::Label* label;
+        const char* text;
+        double scale;
+        int baseline;
+    } cases[] = {
+        {&g.form->Label4, "0", 1, 667},        {&g.form->Label4, "-1000", 1, 667},
+        {&g.form->Label5, "balance", 1, 666},  {&g.form->Label4, "0", 2, 2 * 640 + 2 * 27},
+        {&g.form->Label4, "-1000", 2, 2 * 640 + 2 * 27}, {&g.form->Label5, "balance", 2, 2 * 653 + 2 * 13},
+    };
+    for (const Case& c : cases) {
+        c.label->setCaption(c.text);
+        Rect ink = inkAlone(g, *c.label, c.scale);
+        ASSERT_FALSE(ink.empty()) << c.text;
+        EXPECT_NEAR(ink.bottom(), c.baseline, 1) << "\"" << c.text << "\" at scale " << c.scale << ": ink " << ink.y
+                                                 << " to " << ink.bottom() - 1;
+    }
 }
 
 auto fileOf(ui::FontCache& fonts, const ui::Label& l) {

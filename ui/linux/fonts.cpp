@@ -35,15 +35,6 @@ Substitute substitute(const std::string& name) {
 
 // fonts-wine's faces with the metrics of the ones the design names.
 const char* const kPrivateFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
-// Its Tahoma Bold has the bold face's widths but strokes as light as the
-// regular's: it is drawn again a little to the right, as Windows makes a
-// bold it lacks, by a fourteenth of the height (2 px at 27).
-constexpr const char* kLightBoldFile = "tahomabd.ttf";
-int overstrikeFor(const std::string& path, int height) {
-    std::string_view p = path, name = kLightBoldFile;
-    bool light = p.size() > name.size() && p.ends_with(name) && p[p.size() - name.size() - 1] == '/';
-    return light ? std::max(1, static_cast<int>(std::lround(height / 14.0))) : 0;
-}
 
 bool hasFamily(FcPattern* match, const std::string& family) {
     FcChar8* name = nullptr;
@@ -144,10 +135,7 @@ std::optional<Face> FaceFinder::find(const Font& f) {
     for (const std::string& family : sub.families)
         if (!face) face = match(config, f, family, false, sub.fixedPitch);
     if (!face) face = match(config, f, sub.generic, true, sub.fixedPitch);
-    if (face) {
-        face->size = sub.size;
-        face->overstrike = overstrikeFor(face->file.string(), f.height);
-    }
+    if (face) face->size = sub.size;
     return face;
 }
 

@@ -39,14 +39,15 @@ std::vector<std::filesystem::path> alertSoundFiles();
 // Called before SDL's audio starts: picks and quiets the system's drivers.
 void prepareAudio();
 
-// A face as the system gives it: a file, or the whole file's bytes.
+// A face as the system gives it: a file, or the whole file's bytes. What
+// the face's own tables say (its metrics, its maker) the shared text code
+// reads from it.
 struct Face {
     std::filesystem::path file;
     std::vector<std::uint8_t> bytes;  // when not empty, the face is these
     int index = 0;                    // the face's number within a collection
     int strike = -1;                  // for a face of bitmaps only: which of its sizes
     double size = 1.0;                // the em height to open it at, over the character height
-    int overstrike = 0;               // px drawn again to the right, for a bold face that is too light
 };
 
 // The faces a design's fonts are drawn with: the named one where the system
@@ -81,8 +82,8 @@ private:
 const char* videoDrivers();
 
 // The scale the desktop asks for where it leaves scaling to programs: its
-// density over the 96 dpi of scale 1, rounded, from 1 to 4.
-int desktopScale(SDL_Window* window);
+// density over the 96 dpi of scale 1, as it stands; 1 where it says none.
+double desktopScale(SDL_Window* window);
 
 // A key as the keyboard gives it: SDL's key code and the modifiers held.
 struct KeyEvent {
