@@ -164,24 +164,30 @@ TEST_P(Text, TheCaptionKeepsClearOfTheWidestAmounts) {
         amounts.push_back(widest);
     }
     Rect words = inkOf(caption);
-    if (GetParam().fonts || GetParam().designMetrics) {
-        ASSERT_FALSE(words.empty());
-        if (GetParam().designMetrics) {
-            EXPECT_GE(words.x, 445);
-        }
-        EXPECT_LE(words.right(), 489);
-    } else {
-        EXPECT_TRUE(words.empty());  // the built-in face has digits only
+    ASSERT_FALSE(words.empty());
+    if (GetParam().designMetrics) {
+        EXPECT_GE(words.x, 445);
     }
+    EXPECT_LE(words.right(), 489);
     for (const std::string& a : amounts) {
         amount.setCaption(a);
         Rect digits = inkOf(amount);
         ASSERT_FALSE(digits.empty()) << a;
         EXPECT_EQ(digits.intersect(amount.bounds()), digits) << a;
-        if (!words.empty()) {
-            EXPECT_GE(words.x - digits.right(), 2) << a << ": ink ends at " << digits.right();
-        }
+        EXPECT_GE(words.x - digits.right(), 2) << a << ": ink ends at " << digits.right();
     }
+}
+
+// With any face, the built-in one too, a win can be seen: the banner stands
+// inside its box, its ink centred in it.
+TEST_P(Text, TheWinBannerShowsInsideItsBox) {
+    ui::Label& banner = g->form->Label6;
+    Rect ink = inkOf(banner);
+    ASSERT_FALSE(ink.empty());
+    const Rect& box = banner.bounds();
+    EXPECT_EQ(ink.intersect(box), ink) << ink.x << "," << ink.y << " " << ink.w << "x" << ink.h;
+    EXPECT_LE(std::abs((ink.x - box.x) - (box.right() - ink.right())), 1);
+    EXPECT_GT(ink.w, box.w / 3);  // three letters, not a dot
 }
 
 TEST_P(Text, AnAmountWiderThanItsBoxStaysRightAlignedAndLosesItsLeftPart) {

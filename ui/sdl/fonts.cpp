@@ -12,6 +12,7 @@
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace ui {
 
@@ -22,9 +23,10 @@ std::string utf8(const std::filesystem::path& p) {
     return {s.begin(), s.end()};
 }
 
-// The built-in face: digits and the minus sign, 5 x 7 blocks, for a machine
-// without fonts. A block is a tenth of the character height; the glyphs
-// stand on rows 2 to 8 of the ten.
+// The built-in face, for a machine without fonts: digits, the minus sign
+// and the letters of the game's own words ("WIN", "balance"), 5 x 7 blocks.
+// A block is a tenth of the character height; the glyphs stand on rows 2
+// to 8 of the ten.
 constexpr int kGlyphW = 5, kGlyphH = 7, kAdvance = 6, kTop = 2;
 const char* builtinGlyph(char c) {
     static const char* const digits[] = {
@@ -34,8 +36,21 @@ const char* builtinGlyph(char c) {
         "00110010001000011110100011000101110", "11111000010001000100010000100001000",
         "01110100011000101110100011000101110", "01110100011000101111000010001001100",
     };
+    static const std::pair<char, const char*> others[] = {
+        {'-', "00000000000000111110000000000000000"},
+        {'W', "10001100011000110101101011010101010"},
+        {'I', "01110001000010000100001000010001110"},
+        {'N', "10001110011010110011100011000110001"},
+        {'a', "00000000000111000001011111000101111"},
+        {'b', "10000100001011011001100011000111110"},
+        {'c', "00000000000111010000100001000101110"},
+        {'e', "00000000000111010001111111000001110"},
+        {'l', "01100001000010000100001000010001110"},
+        {'n', "00000000001011011001100011000110001"},
+    };
     if (c >= '0' && c <= '9') return digits[c - '0'];
-    if (c == '-') return "00000000000000111110000000000000000";
+    for (const auto& [letter, glyph] : others)
+        if (letter == c) return glyph;
     return nullptr;
 }
 
@@ -208,7 +223,7 @@ struct FontCache::Impl {
         void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
     };
     struct Face {
-        std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in digits
+        std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in face
         os::Face source;     // its bytes, where it was given as bytes, last as long as the font
         int overstrike = 0;  // px
         // How far the text's cell is drawn below the label's top: the

@@ -1,8 +1,10 @@
 // Fonts by name, found through the system (ui/sdl/os.h), where the faces a
 // Windows machine would have are mapped to ones of the same kind and
-// metrics; bold and italic are synthesised where the face found has neither. Where no face of
-// the kind is installed at all, digits come from a small built-in blocky
-// face, so that the reels and the balance can still be read.
+// metrics; bold and italic are synthesised where the face found has neither.
+// Each label's text stands on the baseline the design's toolkit gives it, the
+// face's Windows ascent below the label's top. Where no face of the kind is
+// installed at all, a small built-in blocky face draws the digits and the
+// game's own words, so that the reels, the balance and a win can be seen.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +78,7 @@ public:
     void prerender(const Form& form);
 
     // The file of the face drawn for a font, or its family where the system
-    // gave the face as bytes; empty for the built-in digits.
+    // gave the face as bytes; empty for the built-in face.
     std::string faceFile(const Font& f);
 
 private:
