@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built game where fontconfig's only font folder is empty: one line on
-# stderr names the font that is missing, the reels still show red digits,
-# before and after a spin, and the balance its "balance" caption, all from
-# the built-in face.
+# stderr names the font that is missing, the reels still show red digits
+# from the built-in face, before and after a spin, and the balance its
+# "balance" caption (in fonts-wine's Tahoma, which the game knows apart
+# from fontconfig's folders, or without it in the built-in face).
 # Usage: no_fonts.sh path/to/brimvale
 
 # shellcheck disable=SC2015  # pass never fails, so "A && pass || fail" is an if
@@ -44,8 +45,8 @@ check_digits() {
 
 screenshot "$E2E_TMP/start.png"
 check_digits "$E2E_TMP/start.png" "at start"
-# "balance" in 1-px blocks of pure green, right-aligned at x 489: 7 letters
-# of 11 to 20 blocks each.
+# "balance", right-aligned at x 489: the built-in face's 7 letters have 11
+# to 20 pure green blocks of 1 px each, Tahoma's strokes more.
 caption=$(count_colour "$E2E_TMP/start.png" $((X + 445)) $((Y + 653)) $((X + 488)) $((Y + 668)) 0 255 0)
 [ "$caption" -ge 80 ] && pass "the caption shows ($caption green pixels)" || fail "the caption shows $caption green pixels, want 80 or more"
 
