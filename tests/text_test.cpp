@@ -47,8 +47,8 @@ const Faces kFaces[] = {
     {"OnlyFontsWine", kWineFonts, false, true, 1},  // no fixed-pitch face for the reels
     {"NoFontAtAll", "/nonexistent", false, false, 2},
 };
-const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for Unifont, any fixed-pitch "
-                                "monospace face); only its digits are drawn, in a built-in face\n";
+const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for DotGothic16, Unifont, any "
+                                "fixed-pitch monospace face); only its digits are drawn, in a built-in face\n";
 
 // A fontconfig setup whose only font folder is empty, for as long as it lives.
 struct NoFonts {
@@ -272,6 +272,29 @@ TEST(Baselines, OfTheAmountAndItsCaptionAreTheFacesWindowsAscentBelowTheBoxTop) 
     }
 }
 
+// The reels' digits as every system draws them, in the same face at the
+// same size: the ink box of each in the first reel window, on Linux and on
+// Windows alike, to a pixel.
+TEST(ReelDigits, AreInkedAlikeOnEverySystem) {
+    Game g;
+    g.runUntil(0);
+    ui::Label& reel = g.form->Label1;
+    ASSERT_EQ(std::filesystem::path(g.fonts.faceFile(reel.font())).filename(), ui::os::kReelFaceFile);
+    // x, y, width, height: each digit stands on the window's lowest row.
+    const Rect want[10] = {
+        {68, 292, 180, 221}, {111, 292, 95, 221}, {64, 292, 188, 221}, {68, 292, 180, 221}, {66, 292, 185, 221},
+        {73, 292, 170, 221}, {68, 292, 180, 221}, {78, 292, 161, 221}, {68, 292, 180, 221}, {68, 292, 180, 221},
+    };
+    for (int d = 0; d <= 9; ++d) {
+        reel.setCaption(std::to_string(d));
+        const Rect ink = inkAlone(g, reel), w = want[d];
+        EXPECT_TRUE(std::abs(ink.x - w.x) <= 1 && std::abs(ink.y - w.y) <= 1 && std::abs(ink.w - w.w) <= 1 &&
+                    std::abs(ink.h - w.h) <= 1)
+            << d << ": ink " << ink.x << "," << ink.y << " " << ink.w << "x" << ink.h << ", want " << w.x << "," << w.y
+            << " " << w.w << "x" << w.h;
+    }
+}
+
 auto fileOf(ui::FontCache& fonts, const ui::Label& l) {
     return std::filesystem::path(fonts.faceFile(l.font())).filename().string();
 }
@@ -280,19 +303,19 @@ auto fileOf(ui::FontCache& fonts, const ui::Label& l) {
 // The reels' face beside the program, the others the system's, by name.
 TEST(FaceFiles, TheReelFaceBesideTheProgramTahomaFromTheSystem) {
     Game g;
-    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), "DotGothic16-Regular.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), ui::os::kReelFaceFile);
     EXPECT_EQ(g.fonts.faceFile(g.form->Label4.font()), "Tahoma");
     EXPECT_EQ(g.fonts.faceFile(g.form->Label5.font()), "Tahoma");
     EXPECT_NE(g.fonts.faceFile(g.form->Label6.font()), "");
 }
 #else
 // The faces behind the design's names, with fonts-wine installed and without.
-TEST(FaceFiles, TahomaFromFontsWineOtherwiseLiberationSans) {
+TEST(FaceFiles, TahomaFromFontsWineOtherwiseLiberationSansTheReelFace) {
     Game g;
     EXPECT_EQ(fileOf(g.fonts, g.form->Label4), "tahomabd.ttf");
     EXPECT_EQ(fileOf(g.fonts, g.form->Label5), "tahoma.ttf");
     EXPECT_EQ(fileOf(g.fonts, g.form->Label6), "LiberationSans-Regular.ttf");
-    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), "unifont.otf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), ui::os::kReelFaceFile);
     Game without("/nonexistent");
     EXPECT_EQ(fileOf(without.fonts, without.form->Label4), "LiberationSans-Bold.ttf");
     EXPECT_EQ(fileOf(without.fonts, without.form->Label5), "LiberationSans-Regular.ttf");

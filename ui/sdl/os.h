@@ -50,6 +50,18 @@ struct Face {
     double size = 1.0;                // the em height to open it at, over the character height
 };
 
+// The reels' face on every system, so that a spin looks the same
+// everywhere: the design's Terminal is a raster font with no size near the
+// reels' 333 px. DotGothic16 is blocky like it, and under the OFL, so it may
+// travel with the game. It stands taller for its size than Terminal, and
+// its baseline lies 1.16 em below the reel window's top: at 0.81 of the
+// design's height (270 px) every digit, bold and italic, stands inside its
+// window down to the window's lowest row, the widest, a "2", 188 px wide in
+// 197; a pixel more and their feet are cut off.
+inline constexpr const char* kReelFaceFamily = "DotGothic16";
+inline constexpr const char* kReelFaceFile = "DotGothic16-Regular.ttf";
+inline constexpr double kReelFaceSize = 0.81;
+
 // The faces a design's fonts are drawn with: the named one where the system
 // has it, else one of the same kind and metrics.
 class FaceFinder {

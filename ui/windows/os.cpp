@@ -19,16 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Windows' Terminal is a raster font with no size near the reels' 333 px.
-// A blocky face ships beside the program in its place (its licence, the
-// OFL, is in the zip); without it the reels take the built-in digits.
-constexpr const wchar_t* kReelFaceFile = L"DotGothic16-Regular.ttf";
-// DotGothic16 stands taller and wider for its size than Terminal: at the
-// design's height its widest digit, a bold italic "2", would be 231 px in a
-// 197 px reel window, and its foot below the window. Three quarters leave
-// the "2" 174 px wide and every foot 24 px above the window's bottom.
-constexpr double kReelFaceSize = 0.75;
-
 void* windowHandle(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -73,6 +63,8 @@ fs::path FaceFinder::defaultFolder() { return programFolder(); }
 
 std::optional<Face> FaceFinder::find(const Font& f) {
     Face face;
+    // The reels' face ships beside the program (its licence, the OFL, is in
+    // the zip); without it the reels take the built-in face.
     if (f.name == "Terminal") {
         if (impl_->privateFaces.empty()) return std::nullopt;
         face.file = impl_->privateFaces / kReelFaceFile;
@@ -90,7 +82,7 @@ std::optional<Face> FaceFinder::find(const Font& f) {
 }
 
 std::string FaceFinder::lookedFor(const std::string& name) const {
-    if (name == "Terminal") return "DotGothic16-Regular.ttf beside the program";
+    if (name == "Terminal") return std::string(kReelFaceFile) + " beside the program";
     return "any outline face the system gives for that name";
 }
 
