@@ -295,6 +295,122 @@ TEST(ReelDigits, AreInkedAlikeOnEverySystem) {
     }
 }
 
+// A face's file as the reader of its tables meets it: a table directory of
+// `tables`, each table's bytes after it, in the order given.
+struct SfntTable {
+    const char* tag;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t claimedLength = 0;  // when not 0, what the directory says in place of the real length
+    std::uint32_t offsetPastEnd = 0;  // when not 0, added to the table's offset
+};
+void put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * (n - 1 - i)));
+}
+std::vector<std::uint8_t> sfnt(const std::vector<SfntTable>& tables) {
+    std::vector<std::uint8_t> b(12 + 16 * tables.size());
+    put(b, 0, 0x00010000, 4);
+    put(b, 4, static_cast<std::uint32_t>(tables.size()), 2);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const std::size_t e = 12 + 16 * i;
+        std::copy_n(tables[i].tag, 4, b.begin() + static_cast<std::ptrdiff_t>(e));
+        put(b, e + 8, static_cast<std::uint32_t>(b.size()) + tables[i].offsetPastEnd, 4);
+        put(b, e + 12, tables[i].claimedLength ? tables[i].claimedLength : static_cast<std::uint32_t>(tables[i].bytes.size()), 4);
+        b.insert(b.end(), tables[i].bytes.begin(), tables[i].bytes.end());
+    }
+    return b;
+}
+std::vector<std::uint8_t> headTable(int unitsPerEm) {
+    std::vector<std::uint8_t> t(54);
+    put(t, 18, static_cast<std::uint32_t>(unitsPerEm), 2);
+    return t;
+}
+std::vector<std::uint8_t> os2Table(const char* vendor, int fsSelection, int winAscent, std::size_t length = 96) {
+    std::vector<std::uint8_t> t(length);
+    if (length >= 78) {
+        std::copy_n(vendor, 4, t.begin() + 58);
+        put(t, 62, static_cast<std::uint32_t>(fsSelection), 2);
+        put(t, 74, static_cast<std::uint32_t>(winAscent), 2);
+    }
+    return t;
+}
+std::vector<std::uint8_t> hheaTable(int ascender) {
+    std::vector<std::uint8_t> t(36);
+    put(t, 4, static_cast<std::uint32_t>(ascender) & 0xffff, 2);
+    return t;
+}
+// Two faces in one collection.
+std::vector<std::uint8_t> collection(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::vector<std::uint8_t> c(20);
+    std::copy_n("ttcf", 4, c.begin());
+    put(c, 4, 0x00010000, 4);
+    put(c, 8, 2, 4);
+    // Each face's offsets are from the file's start: move them along.
+    auto placed = [&](std::vector<std::uint8_t> face, std::uint32_t at) {
+        const std::uint32_t tables = static_cast<std::uint32_t>(face[4]) << 8 | face[5];
+        for (std::uint32_t i = 0; i < tables; ++i) {
+            const std::size_t e = 12 + 16 * i + 8;
+            put(face, e, (static_cast<std::uint32_t>(face[e]) << 24 | static_cast<std::uint32_t>(face[e + 1]) << 16 |
+                          static_cast<std::uint32_t>(face[e + 2]) << 8 | face[e + 3]) + at, 4);
+        }
+        return face;
+    };
+    put(c, 12, 20, 4);
+    put(c, 16, static_cast<std::uint32_t>(20 + a.size()), 4);
+    auto first = placed(a, 20), second = placed(b, static_cast<std::uint32_t>(20 + a.size()));
+    c.insert(c.end(), first.begin(), first.end());
+    c.insert(c.end(), second.begin(), second.end());
+    return c;
+}
+
+std::optional<ui::FaceTables> tablesOfBytes(const std::vector<std::uint8_t>& b, int index = 0) {
+    return ui::readFaceTables(
+        [&](std::uint64_t at, std::size_t n, std::uint8_t* out) {
+            if (at > b.size() || n > b.size() - at) return false;
+            std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at), n, out);
+            return true;
+        },
+        index);
+}
+
+// The face's own tables, read from a file the system handed over: what
+// they say where they say it, nothing where they run short or past the end.
+TEST(FaceTables, AreReadWhereTheFileHoldsThemAndNowhereElse) {
+    const auto wine = sfnt({{"head", headTable(2048)}, {"OS/2", os2Table("Wine", 0xa0, 2049)}, {"hhea", hheaTable(1566)}});
+    const auto noOs2 = sfnt({{"hhea", hheaTable(1160)}, {"head", headTable(1000)}});
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int index;
+        std::optional<int> winAscent;  // nothing: no tables
+        const char* vendor = "";
+        bool bold = false;
+    } cases[] = {
+        {"a bold face of Wine's", wine, 0, 2049, "Wine", true},
+        {"no OS/2 table: hhea's ascender", noOs2, 0, 1160},
+        {"an OS/2 table too short for the Windows ascent", sfnt({{"head", headTable(2048)}, {"OS/2", os2Table("", 0, 0, 70)}, {"hhea", hheaTable(1500)}}), 0, 1500},
+        {"the second face of a collection", collection(noOs2, wine), 1, 2049, "Wine", true},
+        {"the first face of a collection", collection(noOs2, wine), 0, 1160},
+        {"a face past the collection's count", collection(noOs2, wine), 2, std::nullopt},
+        {"a face number of a single face's file", wine, 1, std::nullopt},
+        {"a negative face number", wine, -1, std::nullopt},
+        {"an OS/2 table cut off by the file's end", sfnt({{"head", headTable(2048)}, {"hhea", hheaTable(1500)}, {"OS/2", os2Table("", 0, 0, 70), 96}}), 0, 1500},
+        {"a table that starts past the file's end", sfnt({{"head", headTable(2048)}, {"OS/2", os2Table("Wine", 0, 2049), 0, 1u << 31}, {"hhea", hheaTable(900)}}), 0, 900},
+        {"no head table", sfnt({{"OS/2", os2Table("Wine", 0, 2049)}}), 0, std::nullopt},
+        {"no em size", sfnt({{"head", headTable(0)}, {"OS/2", os2Table("Wine", 0, 2049)}}), 0, std::nullopt},
+        {"no ascent at all", sfnt({{"head", headTable(2048)}, {"hhea", hheaTable(-5)}}), 0, std::nullopt},
+        {"a directory cut short", std::vector<std::uint8_t>(wine.begin(), wine.begin() + 30), 0, std::nullopt},
+        {"an empty file", {}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto t = tablesOfBytes(c.bytes, c.index);
+        ASSERT_EQ(t.has_value(), c.winAscent.has_value()) << c.what;
+        if (!t) continue;
+        EXPECT_EQ(t->winAscent, *c.winAscent) << c.what;
+        EXPECT_EQ(t->vendor, c.vendor) << c.what;
+        EXPECT_EQ(t->boldFlag, c.bold) << c.what;
+    }
+}
+
 auto fileOf(ui::FontCache& fonts, const ui::Label& l) {
     return std::filesystem::path(fonts.faceFile(l.font())).filename().string();
 }
