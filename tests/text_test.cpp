@@ -295,6 +295,23 @@ TEST(ReelDigits, AreInkedAlikeOnEverySystem) {
     }
 }
 
+// At each scale a window opens at, every digit still stands whole inside
+// its reel window: the text's height is rounded down with the boxes.
+TEST(ReelDigits, StandWholeInsideTheirWindowsAtEveryScale) {
+    Game g;
+    g.runUntil(0);
+    ui::Label& reel = g.form->Label1;
+    for (double s : {1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0})
+        for (int d = 0; d <= 9; ++d) {
+            reel.setCaption(std::to_string(d));
+            const Rect ink = inkAlone(g, reel, s), box = ui::toTarget(reel.bounds(), s);
+            auto own = g.fonts.render(reel.font(), std::to_string(d), s);
+            EXPECT_EQ(ink.intersect(box), ink) << d << " at scale " << s;
+            EXPECT_EQ(ink.h, own->ink.h) << d << " at scale " << s << ": its foot is cut off";
+            EXPECT_EQ(ink.w, own->ink.w) << d << " at scale " << s;
+        }
+}
+
 // A face's file as the reader of its tables meets it: a table directory of
 // `tables`, each table's bytes after it, in the order given.
 struct SfntTable {

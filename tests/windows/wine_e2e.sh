@@ -91,7 +91,8 @@ field() { awk -F: -v k="$1" '$1 ~ "^ *" k "$" { gsub(/^ +| +$/, "", $2); print $
 # open_at_dpi DPI SCALE: the game at that density opens at SCALE, centred on
 # the screen, and a click at START's scaled centre is a click on START.
 open_at_dpi() {
-    local dpi=$1 scale=$2 w h desktop='HKCU\Control Panel\Desktop' fonts='HKCC\Software\Fonts'
+    local dpi=$1 scale=$2 w h
+    desktop='HKCU\Control Panel\Desktop' fonts='HKCC\Software\Fonts'  # global: undo_dpi runs at exit too
     px() { awk -v d="$1" -v s="$scale" 'BEGIN { printf "%d", int(d * s) }'; }
     wine_reg() { WINEPREFIX="$session/prefix" WINEDEBUG=-all wine reg "$@" >/dev/null 2>&1; }
     wine_reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f
@@ -176,6 +177,7 @@ check "status after Esc with a sound missing" "$EXIT_STATUS" 0
 # --- At 192 dpi (Windows' scale 2) on this screen: the largest quarter step
 # that fits it.
 if [ "$title" != "Brimvale smoke" ] && [ "$SCREEN_W" = 1280 ] && [ "$SCREEN_H" = 1024 ]; then
+    rm "$E2E_TMP/elsewhere/coins.wav"
     open_at_dpi 192 1.25
 fi
 

@@ -38,7 +38,7 @@ const char* builtinGlyph(char c) {
     };
     static const std::pair<char, const char*> others[] = {
         {'-', "00000000000000111110000000000000000"},
-        {'W', "10001100011000110101101011010101010"},
+        {'W', "10001100011000110101101011101110001"},
         {'I', "01110001000010000100001000010001110"},
         {'N', "10001110011010110011100011000110001"},
         {'a', "00000000000111000001011111000101111"},
@@ -327,7 +327,7 @@ FontCache::~FontCache() {
 std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::string& text, double scale) {
     if (text.empty()) return nullptr;
     Font big = f;
-    big.height = static_cast<int>(std::lround(f.height * scale));
+    big.height = static_cast<int>(std::floor(f.height * scale));
     Impl::TextKey key{big.name, big.height, big.bold, big.italic, text};
     if (auto it = impl_->texts.find(key); it != impl_->texts.end()) {
         it->second.lastUse = ++impl_->uses;

@@ -66,9 +66,9 @@ public:
     void readConfiguration();
 
     // The text's coverage, cached; at a scale, from the font opened that
-    // many times as high (rounded to a whole pixel). The mask is shared: it
-    // stays valid as long as the caller holds it, whatever the cache drops.
-    // nullptr for empty text.
+    // many times as high, rounded down to a whole pixel as the boxes are.
+    // The mask is shared: it stays valid as long as the caller holds it,
+    // whatever the cache drops. nullptr for empty text.
     std::shared_ptr<const TextMask> render(const Font& f, const std::string& text, double scale = 1);
 
     Rect measure(const Font& font, const std::string& text) override;
