@@ -18,7 +18,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 title='Brimvale  "777"'
-shots_out= dpi= dpi_scale= screen=
+shots_out='' dpi='' dpi_scale='' screen=''
 while [ $# -gt 1 ]; do
     case $1 in
     --smoke) title="Brimvale smoke" ;;
