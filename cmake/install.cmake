@@ -66,5 +66,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Found at run time, not linked: the fonts fontconfig is asked for and the
 # desktop's alert sound.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-unifont, fonts-liberation2, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
+    "fonts-dotgothic16, fonts-unifont, fonts-liberation2, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
 include(CPack)

@@ -1,8 +1,11 @@
-// A desktop of high pixel density: the scale read from its X resources, and
-// the painter drawing the form that many times larger.
+// A desktop of high pixel density: the scale read from its X resources, the
+// scale the window opens at on each screen, and the painter drawing the form
+// that many times larger.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "support/pixels.h"
 #include "support/virtual_platform.h"
@@ -20,22 +23,23 @@ namespace {
 #ifndef _WIN32
 struct XftCase {
     const char* resources;
-    int scale;
+    double scale;
 };
 
-TEST(DesktopScale, FromXftDpiRoundedAndBounded) {
+TEST(DesktopScale, FromXftDpi) {
     const XftCase cases[] = {
         {"", 1},
         {"Xft.dpi:\t96", 1},
         {"Xft.dpi:\t192", 2},
         {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 2},  // among others, as xrdb leaves it
         {"Xft.dpi: 288", 3},
-        {"Xft.dpi:\t120", 1},      // 1.25 rounds down
-        {"Xft.dpi:\t144", 2},      // 1.5 rounds up
-        {"Xft.dpi:\t48", 1},       // never below 1
+        {"Xft.dpi:\t120", 1.25},
+        {"Xft.dpi:\t144", 1.5},
+        {"Xft.dpi:\t48", 0.5},  // the window's scale is never below 1 (scaleFor)
         {"Xft.dpi:\t-192", 1},
-        {"Xft.dpi:\t100000", 4},   // never beyond 4
-        {"Xft.dpi:\t1e308", 4},
+        {"Xft.dpi:\t0", 1},
+        {"Xft.dpi:\tnan", 1},
+        {"Xft.dpi:\tinf", 1},
         {"Xft.dpi:\tlarge", 1},
         {"Xft.dpi:", 1},
         {"Xft.dpiX:\t192", 1},     // another resource
@@ -46,6 +50,70 @@ TEST(DesktopScale, FromXftDpiRoundedAndBounded) {
         EXPECT_EQ(ui::os::scaleForXftDpi(c.resources), c.scale) << '"' << c.resources << '"';
 }
 #endif
+
+// The common densities on the common screens: the window opens at the
+// largest quarter step at most the desktop's that lets it fit the screen
+// whole, never below 1; it is the design's size times that, lies on the
+// screen, shows START at its scaled place, and a press anywhere on that
+// place is a press on START.
+TEST(WindowScale, TheLargestQuarterStepThatFitsTheScreen) {
+    struct Case {
+        int dpi, screenW, screenH;
+        double scale;
+    } cases[] = {
+        {96, 1366, 768, 1},     {96, 1920, 1080, 1},    {96, 2560, 1440, 1},    {96, 3840, 2160, 1},
+        {120, 1366, 768, 1},    {120, 1920, 1080, 1.25}, {120, 2560, 1440, 1.25}, {120, 3840, 2160, 1.25},
+        {144, 1366, 768, 1},    {144, 1920, 1080, 1.5}, {144, 2560, 1440, 1.5}, {144, 3840, 2160, 1.5},
+        {168, 1366, 768, 1},    {168, 1920, 1080, 1.5}, {168, 2560, 1440, 1.75}, {168, 3840, 2160, 1.75},
+        {192, 1366, 768, 1},    {192, 1920, 1080, 1.5}, {192, 2560, 1440, 2},   {192, 3840, 2160, 2},
+        {288, 1366, 768, 1},    {288, 1920, 1080, 1.5}, {288, 2560, 1440, 2},   {288, 3840, 2160, 3},
+    };
+    Game g;
+    g.runUntil(0);
+    const Rect start = g.form->BitBtn1.bounds();
+    // A pixel of START's picture away from its lettering, as scale 1 shows it.
+    const int px = 40, py = 15;
+    Surface one = makeSurface(867, 681);
+    ui::Painter painter{g.fonts};
+    painter.paint(*g.form, one.get(), g.form->clientRect());
+    const Color want = pixel(one.get(), start.x + px, start.y + py);
+    std::map<double, Surface> shown;
+    for (const Case& c : cases) {
+        const std::string row = std::to_string(c.dpi) + " dpi on " + std::to_string(c.screenW) + "x" +
+                                std::to_string(c.screenH);
+        const Rect screen{0, 0, c.screenW, c.screenH};
+        const double s = ui::SdlPlatform::scaleFor(c.dpi / 96.0, screen, 867, 681);
+        EXPECT_EQ(s, c.scale) << row;
+        const Rect window = ui::SdlPlatform::centredOn(screen, ui::toTarget(867, s), ui::toTarget(681, s));
+        EXPECT_EQ(window.w, static_cast<int>(867 * c.scale)) << row;
+        EXPECT_EQ(window.h, static_cast<int>(681 * c.scale)) << row;
+        EXPECT_EQ(window.intersect(screen), window) << row;
+
+        Surface& big = shown[s];
+        if (!big) {
+            big = makeSurface(window.w, window.h);
+            ui::Painter scaled{g.fonts};
+            scaled.scale = s;
+            scaled.paint(*g.form, big.get(), g.form->clientRect());
+        }
+        const Rect place = ui::toTarget(start, s);
+        const Color got = pixel(big.get(), ui::toTarget(start.x + px, s), ui::toTarget(start.y + py, s));
+        EXPECT_LE(std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b), 30) << row;
+        // START's place and the pixels around it, as the window maps them back.
+        auto design = [&](int x, int y) { return std::pair{ui::toDesign(x, s), ui::toDesign(y, s)}; };
+        for (int x = place.x - 1; x <= place.right(); ++x)
+            for (int y : {place.y - 1, place.y, place.bottom() - 1, place.bottom()}) {
+                auto [dx, dy] = design(x, y);
+                const bool on = place.contains(x, y);
+                ASSERT_EQ(start.contains(dx, dy), on) << row << ": window pixel " << x << "," << y;
+            }
+        for (int y = place.y; y < place.bottom(); ++y)
+            for (int x : {place.x - 1, place.x, place.right() - 1, place.right()}) {
+                auto [dx, dy] = design(x, y);
+                ASSERT_EQ(start.contains(dx, dy), place.contains(x, y)) << row << ": window pixel " << x << "," << y;
+            }
+    }
+}
 
 // Averages each 2 x 2 block of `big` over `r` (in design pixels) and gives
 // the mean difference per channel from `small`.

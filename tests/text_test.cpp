@@ -47,8 +47,8 @@ const Faces kFaces[] = {
     {"OnlyFontsWine", kWineFonts, false, true, 1},  // no fixed-pitch face for the reels
     {"NoFontAtAll", "/nonexistent", false, false, 2},
 };
-const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for Unifont, any fixed-pitch "
-                                "monospace face); only its digits are drawn, in a built-in face\n";
+const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for DotGothic16, Unifont, any "
+                                "fixed-pitch monospace face); only its digits are drawn, in a built-in face\n";
 
 // A fontconfig setup whose only font folder is empty, for as long as it lives.
 struct NoFonts {
@@ -69,12 +69,39 @@ struct NoFonts {
 };
 #endif
 
+// The box of the lit pixels, in window pixels at `scale`, when only `label`
+// of the game's labels is shown, on black; empty for none.
+Rect inkAlone(Game& g, ui::Label& label, double scale = 1) {
+    ui::Painter painter(g.fonts);
+    painter.scale = scale;
+    const int w = static_cast<int>(867 * scale), h = static_cast<int>(681 * scale);
+    Surface screen = makeSurface(w, h);
+    ui::Label* all[] = {&g.form->Label1, &g.form->Label2, &g.form->Label3,
+                        &g.form->Label4, &g.form->Label5, &g.form->Label6};
+    std::vector<bool> was;
+    for (ui::Label* l : all) was.push_back(l->visible()), l->setVisible(l == &label);
+    const bool image = g.form->Image1.visible(), button = g.form->BitBtn1.visible();
+    const ui::Color color = g.form->color;
+    g.form->Image1.setVisible(false);
+    g.form->BitBtn1.setVisible(false);
+    g.form->color = ui::clBlack;
+    painter.paint(*g.form, screen.get(), {0, 0, 867, 681});
+    for (std::size_t i = 0; i < 6; ++i) all[i]->setVisible(was[i]);
+    g.form->Image1.setVisible(image);
+    g.form->BitBtn1.setVisible(button);
+    g.form->color = color;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixel(screen.get(), x, y) != ui::clBlack)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 struct Text : ::testing::TestWithParam<Faces> {
     std::optional<NoFonts> noFonts;
     std::string stderrAtStart;
     std::unique_ptr<Game> g;
-    std::unique_ptr<ui::Painter> painter;
-    Surface screen = makeSurface(867, 681);
 
     void SetUp() override {
         if (!GetParam().fonts) noFonts.emplace();
@@ -83,27 +110,9 @@ struct Text : ::testing::TestWithParam<Faces> {
         g->runUntil(0);
         g->fonts.prerender(*g->form);
         stderrAtStart = ::testing::internal::GetCapturedStderr();
-        painter = std::make_unique<ui::Painter>(g->fonts);
-        g->form->Image1.setVisible(false);
-        g->form->BitBtn1.setVisible(false);
-        g->form->color = ui::clBlack;
     }
 
-    // The box of the lit pixels when only `label` is shown; empty for none.
-    Rect inkOf(ui::Label& label) {
-        ui::Label* all[] = {&g->form->Label1, &g->form->Label2, &g->form->Label3,
-                            &g->form->Label4, &g->form->Label5, &g->form->Label6};
-        std::vector<bool> was;
-        for (ui::Label* l : all) was.push_back(l->visible()), l->setVisible(l == &label);
-        painter->paint(*g->form, screen.get(), {0, 0, 867, 681});
-        for (std::size_t i = 0; i < 6; ++i) all[i]->setVisible(was[i]);
-        int x0 = 867, y0 = 681, x1 = -1, y1 = -1;
-        for (int y = 0; y < 681; ++y)
-            for (int x = 0; x < 867; ++x)
-                if (pixel(screen.get(), x, y) != ui::clBlack)
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    }
+    Rect inkOf(ui::Label& label) { return inkAlone(*g, label); }
 
     // The ink of `text` in a reel window: inside it, and as far from its
     // left edge as from its right, give or take 3 px.
@@ -155,24 +164,30 @@ TEST_P(Text, TheCaptionKeepsClearOfTheWidestAmounts) {
         amounts.push_back(widest);
     }
     Rect words = inkOf(caption);
-    if (GetParam().fonts || GetParam().designMetrics) {
-        ASSERT_FALSE(words.empty());
-        if (GetParam().designMetrics) {
-            EXPECT_GE(words.x, 445);
-        }
-        EXPECT_LE(words.right(), 489);
-    } else {
-        EXPECT_TRUE(words.empty());  // the built-in face has digits only
+    ASSERT_FALSE(words.empty());
+    if (GetParam().designMetrics) {
+        EXPECT_GE(words.x, 445);
     }
+    EXPECT_LE(words.right(), 489);
     for (const std::string& a : amounts) {
         amount.setCaption(a);
         Rect digits = inkOf(amount);
         ASSERT_FALSE(digits.empty()) << a;
         EXPECT_EQ(digits.intersect(amount.bounds()), digits) << a;
-        if (!words.empty()) {
-            EXPECT_GE(words.x - digits.right(), 2) << a << ": ink ends at " << digits.right();
-        }
+        EXPECT_GE(words.x - digits.right(), 2) << a << ": ink ends at " << digits.right();
     }
+}
+
+// With any face, the built-in one too, a win can be seen: the banner stands
+// inside its box, its ink centred in it.
+TEST_P(Text, TheWinBannerShowsInsideItsBox) {
+    ui::Label& banner = g->form->Label6;
+    Rect ink = inkOf(banner);
+    ASSERT_FALSE(ink.empty());
+    const Rect& box = banner.bounds();
+    EXPECT_EQ(ink.intersect(box), ink) << ink.x << "," << ink.y << " " << ink.w << "x" << ink.h;
+    EXPECT_LE(std::abs((ink.x - box.x) - (box.right() - ink.right())), 1);
+    EXPECT_GT(ink.w, box.w / 3);  // three letters, not a dot
 }
 
 TEST_P(Text, AnAmountWiderThanItsBoxStaysRightAlignedAndLosesItsLeftPart) {
@@ -230,6 +245,189 @@ TEST(TextCache, KeepsTheReelDigitsThroughManyAmounts) {
     EXPECT_EQ(g.fonts.render(reel, "7").get(), seven.get());
 }
 
+// The amount and its caption stand on the baselines the design's toolkit
+// gives them: the box's top plus the face's Windows ascent, 27 px for the
+// amount and 13 for the caption, at scale 1 (y 667 and 666), and twice that
+// below twice the box's top at scale 2. The lowest ink row is the one above
+// the baseline.
+TEST(Baselines, OfTheAmountAndItsCaptionAreTheFacesWindowsAscentBelowTheBoxTop) {
+    Game g;
+    g.runUntil(0);
+    struct Case {
+        ui::Label* label;
+        const char* text;
+        double scale;
+        int baseline;
+    } cases[] = {
+        {&g.form->Label4, "0", 1, 667},        {&g.form->Label4, "-1000", 1, 667},
+        {&g.form->Label5, "balance", 1, 666},  {&g.form->Label4, "0", 2, 2 * 640 + 2 * 27},
+        {&g.form->Label4, "-1000", 2, 2 * 640 + 2 * 27}, {&g.form->Label5, "balance", 2, 2 * 653 + 2 * 13},
+    };
+    for (const Case& c : cases) {
+        c.label->setCaption(c.text);
+        Rect ink = inkAlone(g, *c.label, c.scale);
+        ASSERT_FALSE(ink.empty()) << c.text;
+        EXPECT_NEAR(ink.bottom(), c.baseline, 1) << "\"" << c.text << "\" at scale " << c.scale << ": ink " << ink.y
+                                                 << " to " << ink.bottom() - 1;
+    }
+}
+
+// The reels' digits as every system draws them, in the same face at the
+// same size: the ink box of each in the first reel window, on Linux and on
+// Windows alike, to a pixel.
+TEST(ReelDigits, AreInkedAlikeOnEverySystem) {
+    Game g;
+    g.runUntil(0);
+    ui::Label& reel = g.form->Label1;
+    ASSERT_EQ(std::filesystem::path(g.fonts.faceFile(reel.font())).filename(), ui::os::kReelFaceFile);
+    // x, y, width, height: each digit stands on the window's lowest row.
+    const Rect want[10] = {
+        {68, 292, 180, 221}, {111, 292, 95, 221}, {64, 292, 188, 221}, {68, 292, 180, 221}, {66, 292, 185, 221},
+        {73, 292, 170, 221}, {68, 292, 180, 221}, {78, 292, 161, 221}, {68, 292, 180, 221}, {68, 292, 180, 221},
+    };
+    for (int d = 0; d <= 9; ++d) {
+        reel.setCaption(std::to_string(d));
+        const Rect ink = inkAlone(g, reel), w = want[d];
+        EXPECT_TRUE(std::abs(ink.x - w.x) <= 1 && std::abs(ink.y - w.y) <= 1 && std::abs(ink.w - w.w) <= 1 &&
+                    std::abs(ink.h - w.h) <= 1)
+            << d << ": ink " << ink.x << "," << ink.y << " " << ink.w << "x" << ink.h << ", want " << w.x << "," << w.y
+            << " " << w.w << "x" << w.h;
+    }
+}
+
+// At each scale a window opens at, every digit still stands whole inside
+// its reel window: the text's height is rounded down with the boxes.
+TEST(ReelDigits, StandWholeInsideTheirWindowsAtEveryScale) {
+    Game g;
+    g.runUntil(0);
+    ui::Label& reel = g.form->Label1;
+    for (double s : {1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0})
+        for (int d = 0; d <= 9; ++d) {
+            reel.setCaption(std::to_string(d));
+            const Rect ink = inkAlone(g, reel, s), box = ui::toTarget(reel.bounds(), s);
+            auto own = g.fonts.render(reel.font(), std::to_string(d), s);
+            EXPECT_EQ(ink.intersect(box), ink) << d << " at scale " << s;
+            EXPECT_EQ(ink.h, own->ink.h) << d << " at scale " << s << ": its foot is cut off";
+            EXPECT_EQ(ink.w, own->ink.w) << d << " at scale " << s;
+        }
+}
+
+// A face's file as the reader of its tables meets it: a table directory of
+// `tables`, each table's bytes after it, in the order given.
+struct SfntTable {
+    const char* tag;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t claimedLength = 0;  // when not 0, what the directory says in place of the real length
+    std::uint32_t offsetPastEnd = 0;  // when not 0, added to the table's offset
+};
+void put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * (n - 1 - i)));
+}
+std::vector<std::uint8_t> sfnt(const std::vector<SfntTable>& tables) {
+    std::vector<std::uint8_t> b(12 + 16 * tables.size());
+    put(b, 0, 0x00010000, 4);
+    put(b, 4, static_cast<std::uint32_t>(tables.size()), 2);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const std::size_t e = 12 + 16 * i;
+        std::copy_n(tables[i].tag, 4, b.begin() + static_cast<std::ptrdiff_t>(e));
+        put(b, e + 8, static_cast<std::uint32_t>(b.size()) + tables[i].offsetPastEnd, 4);
+        put(b, e + 12, tables[i].claimedLength ? tables[i].claimedLength : static_cast<std::uint32_t>(tables[i].bytes.size()), 4);
+        b.insert(b.end(), tables[i].bytes.begin(), tables[i].bytes.end());
+    }
+    return b;
+}
+std::vector<std::uint8_t> headTable(int unitsPerEm) {
+    std::vector<std::uint8_t> t(54);
+    put(t, 18, static_cast<std::uint32_t>(unitsPerEm), 2);
+    return t;
+}
+std::vector<std::uint8_t> os2Table(const char* vendor, int fsSelection, int winAscent, std::size_t length = 96) {
+    std::vector<std::uint8_t> t(length);
+    if (length >= 78) {
+        std::copy_n(vendor, 4, t.begin() + 58);
+        put(t, 62, static_cast<std::uint32_t>(fsSelection), 2);
+        put(t, 74, static_cast<std::uint32_t>(winAscent), 2);
+    }
+    return t;
+}
+std::vector<std::uint8_t> hheaTable(int ascender) {
+    std::vector<std::uint8_t> t(36);
+    put(t, 4, static_cast<std::uint32_t>(ascender) & 0xffff, 2);
+    return t;
+}
+// Two faces in one collection.
+std::vector<std::uint8_t> collection(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::vector<std::uint8_t> c(20);
+    std::copy_n("ttcf", 4, c.begin());
+    put(c, 4, 0x00010000, 4);
+    put(c, 8, 2, 4);
+    // Each face's offsets are from the file's start: move them along.
+    auto placed = [&](std::vector<std::uint8_t> face, std::uint32_t at) {
+        const std::uint32_t tables = static_cast<std::uint32_t>(face[4]) << 8 | face[5];
+        for (std::uint32_t i = 0; i < tables; ++i) {
+            const std::size_t e = 12 + 16 * i + 8;
+            put(face, e, (static_cast<std::uint32_t>(face[e]) << 24 | static_cast<std::uint32_t>(face[e + 1]) << 16 |
+                          static_cast<std::uint32_t>(face[e + 2]) << 8 | face[e + 3]) + at, 4);
+        }
+        return face;
+    };
+    put(c, 12, 20, 4);
+    put(c, 16, static_cast<std::uint32_t>(20 + a.size()), 4);
+    auto first = placed(a, 20), second = placed(b, static_cast<std::uint32_t>(20 + a.size()));
+    c.insert(c.end(), first.begin(), first.end());
+    c.insert(c.end(), second.begin(), second.end());
+    return c;
+}
+
+std::optional<ui::FaceTables> tablesOfBytes(const std::vector<std::uint8_t>& b, int index = 0) {
+    return ui::readFaceTables(
+        [&](std::uint64_t at, std::size_t n, std::uint8_t* out) {
+            if (at > b.size() || n > b.size() - at) return false;
+            std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at), n, out);
+            return true;
+        },
+        index);
+}
+
+// The face's own tables, read from a file the system handed over: what
+// they say where they say it, nothing where they run short or past the end.
+TEST(FaceTables, AreReadWhereTheFileHoldsThemAndNowhereElse) {
+    const auto wine = sfnt({{"head", headTable(2048)}, {"OS/2", os2Table("Wine", 0xa0, 2049)}, {"hhea", hheaTable(1566)}});
+    const auto noOs2 = sfnt({{"hhea", hheaTable(1160)}, {"head", headTable(1000)}});
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int index;
+        std::optional<int> winAscent;  // nothing: no tables
+        const char* vendor = "";
+        bool bold = false;
+    } cases[] = {
+        {"a bold face of Wine's", wine, 0, 2049, "Wine", true},
+        {"no OS/2 table: hhea's ascender", noOs2, 0, 1160},
+        {"an OS/2 table too short for the Windows ascent", sfnt({{"head", headTable(2048)}, {"OS/2", os2Table("", 0, 0, 70)}, {"hhea", hheaTable(1500)}}), 0, 1500},
+        {"the second face of a collection", collection(noOs2, wine), 1, 2049, "Wine", true},
+        {"the first face of a collection", collection(noOs2, wine), 0, 1160},
+        {"a face past the collection's count", collection(noOs2, wine), 2, std::nullopt},
+        {"a face number of a single face's file", wine, 1, std::nullopt},
+        {"a negative face number", wine, -1, std::nullopt},
+        {"an OS/2 table cut off by the file's end", sfnt({{"head", headTable(2048)}, {"hhea", hheaTable(1500)}, {"OS/2", os2Table("", 0, 0, 70), 96}}), 0, 1500},
+        {"a table that starts past the file's end", sfnt({{"head", headTable(2048)}, {"OS/2", os2Table("Wine", 0, 2049), 0, 1u << 31}, {"hhea", hheaTable(900)}}), 0, 900},
+        {"no head table", sfnt({{"OS/2", os2Table("Wine", 0, 2049)}}), 0, std::nullopt},
+        {"no em size", sfnt({{"head", headTable(0)}, {"OS/2", os2Table("Wine", 0, 2049)}}), 0, std::nullopt},
+        {"no ascent at all", sfnt({{"head", headTable(2048)}, {"hhea", hheaTable(-5)}}), 0, std::nullopt},
+        {"a directory cut short", std::vector<std::uint8_t>(wine.begin(), wine.begin() + 30), 0, std::nullopt},
+        {"an empty file", {}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto t = tablesOfBytes(c.bytes, c.index);
+        ASSERT_EQ(t.has_value(), c.winAscent.has_value()) << c.what;
+        if (!t) continue;
+        EXPECT_EQ(t->winAscent, *c.winAscent) << c.what;
+        EXPECT_EQ(t->vendor, c.vendor) << c.what;
+        EXPECT_EQ(t->boldFlag, c.bold) << c.what;
+    }
+}
+
 auto fileOf(ui::FontCache& fonts, const ui::Label& l) {
     return std::filesystem::path(fonts.faceFile(l.font())).filename().string();
 }
@@ -238,19 +436,19 @@ auto fileOf(ui::FontCache& fonts, const ui::Label& l) {
 // The reels' face beside the program, the others the system's, by name.
 TEST(FaceFiles, TheReelFaceBesideTheProgramTahomaFromTheSystem) {
     Game g;
-    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), "DotGothic16-Regular.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), ui::os::kReelFaceFile);
     EXPECT_EQ(g.fonts.faceFile(g.form->Label4.font()), "Tahoma");
     EXPECT_EQ(g.fonts.faceFile(g.form->Label5.font()), "Tahoma");
     EXPECT_NE(g.fonts.faceFile(g.form->Label6.font()), "");
 }
 #else
 // The faces behind the design's names, with fonts-wine installed and without.
-TEST(FaceFiles, TahomaFromFontsWineOtherwiseLiberationSans) {
+TEST(FaceFiles, TahomaFromFontsWineOtherwiseLiberationSansTheReelFace) {
     Game g;
     EXPECT_EQ(fileOf(g.fonts, g.form->Label4), "tahomabd.ttf");
     EXPECT_EQ(fileOf(g.fonts, g.form->Label5), "tahoma.ttf");
     EXPECT_EQ(fileOf(g.fonts, g.form->Label6), "LiberationSans-Regular.ttf");
-    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), "unifont.otf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), ui::os::kReelFaceFile);
     Game without("/nonexistent");
     EXPECT_EQ(fileOf(without.fonts, without.form->Label4), "LiberationSans-Bold.ttf");
     EXPECT_EQ(fileOf(without.fonts, without.form->Label5), "LiberationSans-Regular.ttf");

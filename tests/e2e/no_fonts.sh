@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The built game where fontconfig's only font folder is empty: one line on
-# stderr names the font that is missing, and the reels still show red
-# digits, before and after a spin, from the built-in face.
+# stderr names the font that is missing, the reels still show red digits
+# from the built-in face, before and after a spin, and the balance its
+# "balance" caption (in fonts-wine's Tahoma, which the game knows apart
+# from fontconfig's folders, or without it in the built-in face).
 # Usage: no_fonts.sh path/to/brimvale
 
 # shellcheck disable=SC2015  # pass never fails, so "A && pass || fail" is an if
@@ -43,6 +45,10 @@ check_digits() {
 
 screenshot "$E2E_TMP/start.png"
 check_digits "$E2E_TMP/start.png" "at start"
+# "balance", right-aligned at x 489: the built-in face's 7 letters have 11
+# to 20 pure green blocks of 1 px each, Tahoma's strokes more.
+caption=$(count_colour "$E2E_TMP/start.png" $((X + 445)) $((Y + 653)) $((X + 488)) $((Y + 668)) 0 255 0)
+[ "$caption" -ge 80 ] && pass "the caption shows ($caption green pixels)" || fail "the caption shows $caption green pixels, want 80 or more"
 
 press space
 # The spin has ended once its four sounds have, and a win's payout once all
@@ -59,7 +65,7 @@ check "exit status after Esc" "$EXIT_STATUS" 0
 # The reels' font is named; a missing balance font too, where fonts-wine's
 # Tahoma is not installed either. Nothing else is said, but for the two
 # lines SDL's disk audio driver prints.
-grep -qF 'brimvale: no font found for "Terminal" (looked for Unifont, any fixed-pitch monospace face); only its digits are drawn, in a built-in face' "$E2E_TMP/game.err" &&
+grep -qF 'brimvale: no font found for "Terminal" (looked for DotGothic16, Unifont, any fixed-pitch monospace face); only its digits are drawn, in a built-in face' "$E2E_TMP/game.err" &&
     pass "stderr: $(head -n 1 "$E2E_TMP/game.err")" || fail "stderr does not name the reels' missing font"
 others=$(grep -v '^brimvale: no font found for "' "$E2E_TMP/game.err" | grep -vc '^CRITICAL: ' || true)
 check "other lines on stderr" "$others" 0

@@ -263,12 +263,13 @@ TEST(Fonts, FaceInsideACollection) {
     RemoveFontMemResourceEx(resource);
 }
 
-TEST(Dpi, RoundsToWholeScales) {
+// The density as the desktop's scale; the window's own is chosen from it
+// and the screen (hidpi_test).
+TEST(Dpi, IsTheDesktopsScale) {
     struct Case {
         unsigned dpi;
-        int scale;
-    } cases[] = {{0, 1}, {72, 1}, {96, 1}, {120, 1}, {143, 1}, {144, 2}, {192, 2},
-                 {239, 2}, {240, 3}, {288, 3}, {384, 4}, {480, 4}, {100000, 4}};
+        double scale;
+    } cases[] = {{0, 1}, {72, 0.75}, {96, 1}, {120, 1.25}, {144, 1.5}, {168, 1.75}, {192, 2}, {288, 3}};
     for (const Case& c : cases) EXPECT_EQ(scaleForDpi(c.dpi), c.scale) << c.dpi;
 }
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A private Xvfb and Wine prefix for the tests that run under Wine:
-#   wine-session.sh start DIR   starts Xvfb, makes DIR/prefix (wineboot -i)
+#   wine-session.sh start DIR [WxH]   starts Xvfb (1280x1024 unless told),
+#                                     makes DIR/prefix (wineboot -i)
 #   wine-session.sh stop DIR    waits for Wine to end, stops Xvfb
 #   wine-session.sh run DIR PROGRAM ARGS...   runs a Windows program in it
 set -euo pipefail
 action=$1 dir=$(realpath -m "$2")  # Wine wants an absolute prefix
 shift 2
+screen=1280x1024
+[ "$action" != start ] || screen=${1:-$screen}
 export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
 case $action in
@@ -14,7 +17,7 @@ start)
     if [ -s "$dir/xvfb.pid" ] && kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null; then exit 0; fi
     rm -f "$dir/display"
     # -noreset: the server stays as it is between one test's clients and the next's.
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display.tmp" \
+    setsid Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$dir/display.tmp" \
         >"$dir/xvfb.log" 2>&1 </dev/null &
     echo $! >"$dir/xvfb.pid"
     for _ in $(seq 100); do [ -s "$dir/display.tmp" ] && break; sleep 0.1; done

@@ -2,22 +2,28 @@
 # The Windows program end to end under Wine on Xvfb, copied into a folder
 # with a non-ASCII name and run from another working folder:
 #   wine_e2e.sh [--shots DIR] PATH/TO/brimvale.exe
+#   wine_e2e.sh --dpi DPI SCALE [--screen WxH] [--shots DIR] PATH/TO/brimvale.exe
 # The window: 867 x 681, centred, with its title. Space: "coins.wav", then
 # "in.wav" 2.0, 2.5 and 3.0 s later, heard through SDL's disk audio driver.
 # Esc ends it with status 0. Without in.wav it does not hang, and a sound in
 # the working folder is taken before the one beside the program. At 192 dpi
-# the window is twice as large. On a display of 256 colours it cannot paint
+# on this 1280 x 1024 screen the window opens at scale 1.25, the largest
+# quarter step that fits. On a display of 256 colours it cannot paint
 # it says why in an error box as well as on stderr.
+# --dpi: only the window at that density, opened at SCALE (centred, START
+# clicked at its scaled place), on a screen of its own when given --screen.
 # The sounds come from beside the program, else from the source's assets/.
 # With BRIMVALE_WINE_SESSION (tests/windows/wine-session.sh) it runs in that
 # Xvfb and Wine prefix; otherwise it makes its own.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 title='Brimvale  "777"'
-shots_out=
+shots_out='' dpi='' dpi_scale='' screen=''
 while [ $# -gt 1 ]; do
     case $1 in
     --shots) shots_out=$2; shift ;;
+    --dpi) dpi=$2 dpi_scale=$3; shift 2 ;;
+    --screen) screen=$2; shift ;;
     *) break ;;
     esac
     shift
@@ -27,11 +33,11 @@ exe=$(realpath "${1:?usage: $0 [--shots DIR] brimvale.exe}")
 source "$here/../e2e/lib.sh" "$exe"
 TOLERANCE_MS=80  # the disk driver's 23 ms blocks, and Wine's own latency
 
-if [ -n "${BRIMVALE_WINE_SESSION:-}" ]; then
+if [ -n "${BRIMVALE_WINE_SESSION:-}" ] && [ -z "$screen" ]; then
     session=$BRIMVALE_WINE_SESSION
 else
     session=$E2E_TMP/session
-    bash "$here/wine-session.sh" start "$session"
+    bash "$here/wine-session.sh" start "$session" ${screen:+"$screen"}
     stop_session() { bash "$here/wine-session.sh" stop "$session"; }
     at_exit stop_session
 fi
@@ -89,10 +95,46 @@ spin_sounds() {
     printf 'heard: %s\n' "${heard[@]}"
 }
 
+field() { awk -F: -v k="$1" '$1 ~ "^ *" k "$" { gsub(/^ +| +$/, "", $2); print $2 }' <<<"$info"; }
+# open_at_dpi DPI SCALE: the game at that density opens at SCALE, centred on
+# the screen, and a click at START's scaled centre is a click on START.
+open_at_dpi() {
+    local dpi=$1 scale=$2 w h
+    desktop='HKCU\Control Panel\Desktop' fonts='HKCC\Software\Fonts'  # global: undo_dpi runs at exit too
+    px() { awk -v d="$1" -v s="$scale" 'BEGIN { printf "%d", int(d * s) }'; }
+    wine_reg() { WINEPREFIX="$session/prefix" WINEDEBUG=-all wine reg "$@" >/dev/null 2>&1; }
+    wine_reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f
+    wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d "$dpi" /f
+    undo_dpi() {
+        wine_reg delete "$desktop" /v LogPixels /f || true
+        wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d 96 /f || true
+    }
+    at_exit undo_dpi
+    start_game
+    w=$(px 867) h=$(px 681)
+    info=$(xwininfo -id "$WIN")
+    check "size at $dpi dpi on ${SCREEN_W}x$SCREEN_H" "$(field Width)x$(field Height)" "${w}x$h"
+    check "position at $dpi dpi" "$(field 'Absolute upper-left X'),$(field 'Absolute upper-left Y')" \
+        "$(((SCREEN_W - w) / 2)),$(((SCREEN_H - h) / 2))"
+    [ -z "$shots_out" ] || { mkdir -p "$shots_out"; screenshot "$shots_out/wine-$dpi-dpi-${SCREEN_W}x$SCREEN_H.png"; }
+    focus_game
+    xdotool mousemove --window "$WIN" "$(px 511)" "$(px 591)" click 1
+    wait_sounds 1 5000 || fail "no sound within 5 s of a click on START's scaled centre"
+    check "first sound after a click on START at $dpi dpi" "$(named_sounds | head -n 1 | cut -d' ' -f2)" coins
+    press Escape
+    wait_exit 6000
+    check "status after Esc at $dpi dpi" "$EXIT_STATUS" 0
+    undo_dpi
+}
+
+if [ -n "$dpi" ]; then
+    open_at_dpi "$dpi" "$dpi_scale"
+    finish
+fi
+
 # --- The window, a spin, Esc.
 start_game
 info=$(xwininfo -id "$WIN")
-field() { awk -F: -v k="$1" '$1 ~ "^ *" k "$" { gsub(/^ +| +$/, "", $2); print $2 }' <<<"$info"; }
 want_x=$(((SCREEN_W - 867) / 2)); [ "$want_x" -lt 0 ] && want_x=0
 want_y=$(((SCREEN_H - 681) / 2)); [ "$want_y" -lt 0 ] && want_y=0
 check "size" "$(field Width)x$(field Height)" 867x681
@@ -141,26 +183,12 @@ press Escape
 wait_exit 3000
 check "status after Esc with a sound missing" "$EXIT_STATUS" 0
 
-# --- At 192 dpi (Windows' scale 2) the game opens twice as large: on this
-# screen larger than it, so at its top-left corner.
-desktop='HKCU\Control Panel\Desktop' fonts='HKCC\Software\Fonts'
-wine_reg() { WINEPREFIX="$session/prefix" WINEDEBUG=-all wine reg "$@" >/dev/null 2>&1; }
-wine_reg add "$desktop" /v LogPixels /t REG_DWORD /d 192 /f
-wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d 192 /f
-undo_dpi() {
-    wine_reg delete "$desktop" /v LogPixels /f || true
-    wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d 96 /f || true
-}
-at_exit undo_dpi
-start_game
-info=$(xwininfo -id "$WIN")
-check "size at 192 dpi" "$(field Width)x$(field Height)" 1734x1362
-check "position at 192 dpi" "$(field 'Absolute upper-left X'),$(field 'Absolute upper-left Y')" 0,0
-focus_game
-press Escape
-wait_exit 3000
-check "status after Esc at 192 dpi" "$EXIT_STATUS" 0
-undo_dpi
+# --- At 192 dpi (Windows' scale 2) on this screen: the largest quarter step
+# that fits it.
+if [ "$SCREEN_W" = 1280 ] && [ "$SCREEN_H" = 1024 ]; then
+    rm "$E2E_TMP/elsewhere/coins.wav"
+    open_at_dpi 192 1.25
+fi
 
 # --- On a display of 256 colours the game cannot paint: what it writes on
 # stderr, a window program's player never sees, so it is shown in a Windows

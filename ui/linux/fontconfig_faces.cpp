@@ -11,20 +11,30 @@ namespace ui::os {
 
 namespace {
 
+// A family to ask for, and the em height to open it at over the character
+// height.
+struct Family {
+    Family(std::string n, double s = 1.0) : name(std::move(n)), size(s) {}
+    Family(const char* n, double s = 1.0) : name(n), size(s) {}
+    std::string name;
+    double size;
+};
+
 // What a design's font name is drawn with: families to ask for, best first,
 // then any face of the generic kind.
 struct Substitute {
-    std::vector<std::string> families;
+    std::vector<Family> families;
     const char* generic = "sans-serif";
     bool fixedPitch = false;
-    // Unifont's digits are wider for their height than Terminal's: at the
-    // design's height the widest, a bold italic "2", would be 199 px in a
-    // 197 px reel window. Nine tenths leave it 180.
-    double size = 1.0;
+    double size = 1.0;  // of a face of the generic kind
 };
 
 Substitute substitute(const std::string& name) {
-    if (name == "Terminal") return {{"Unifont"}, "monospace", true, 0.9};  // a blocky fixed-pitch face
+    // The reels' face of every system; where it is not installed, Unifont,
+    // whose digits are wider for their height than Terminal's: at the
+    // design's height the widest, a bold italic "2", would be 199 px in a
+    // 197 px reel window. Nine tenths leave it 180.
+    if (name == "Terminal") return {{{kReelFaceFamily, kReelFaceSize}, {"Unifont", 0.9}}, "monospace", true, 0.9};
     if (name == "Arial") return {{"Liberation Sans", "Arimo", "Arial"}};
     // Liberation Sans before DejaVu Sans: its "balance" at 13 px is 45 px
     // against Tahoma's 44, DejaVu's 51 would run into the amount.
@@ -35,15 +45,6 @@ Substitute substitute(const std::string& name) {
 
 // fonts-wine's faces with the metrics of the ones the design names.
 const char* const kPrivateFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
-// Its Tahoma Bold has the bold face's widths but strokes as light as the
-// regular's: it is drawn again a little to the right, as Windows makes a
-// bold it lacks, by a fourteenth of the height (2 px at 27).
-constexpr const char* kLightBoldFile = "tahomabd.ttf";
-int overstrikeFor(const std::string& path, int height) {
-    std::string_view p = path, name = kLightBoldFile;
-    bool light = p.size() > name.size() && p.ends_with(name) && p[p.size() - name.size() - 1] == '/';
-    return light ? std::max(1, static_cast<int>(std::lround(height / 14.0))) : 0;
-}
 
 bool hasFamily(FcPattern* match, const std::string& family) {
     FcChar8* name = nullptr;
@@ -141,20 +142,16 @@ std::optional<Face> FaceFinder::find(const Font& f) {
     Substitute sub = substitute(f.name);
     FcConfig* config = impl_->configuration();
     std::optional<Face> face;
-    for (const std::string& family : sub.families)
-        if (!face) face = match(config, f, family, false, sub.fixedPitch);
-    if (!face) face = match(config, f, sub.generic, true, sub.fixedPitch);
-    if (face) {
-        face->size = sub.size;
-        face->overstrike = overstrikeFor(face->file.string(), f.height);
-    }
+    for (const Family& family : sub.families)
+        if (!face && (face = match(config, f, family.name, false, sub.fixedPitch))) face->size = family.size;
+    if (!face && (face = match(config, f, sub.generic, true, sub.fixedPitch))) face->size = sub.size;
     return face;
 }
 
 std::string FaceFinder::lookedFor(const std::string& name) const {
     Substitute sub = substitute(name);
     std::string looked;
-    for (const std::string& family : sub.families) looked += family + ", ";
+    for (const Family& family : sub.families) looked += family.name + ", ";
     return looked + "any " + (sub.fixedPitch ? "fixed-pitch " : "") + sub.generic + " face";
 }
 

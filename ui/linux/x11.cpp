@@ -23,7 +23,7 @@ namespace ui::os {
 
 const char* videoDrivers() { return "x11,wayland,KMSDRM"; }
 
-int scaleForXftDpi(std::string_view resources) {
+double scaleForXftDpi(std::string_view resources) {
     // One "name:\tvalue" a line, as xrdb leaves it on the root window.
     while (!resources.empty()) {
         std::string_view line = resources.substr(0, resources.find('\n'));
@@ -36,21 +36,20 @@ int scaleForXftDpi(std::string_view resources) {
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
         double dpi = 0;
         auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
-        if (error != std::errc() || !std::isfinite(dpi)) return 1;
-        // Past 4 no desktop screen goes, and the window would not fit.
-        return static_cast<int>(std::lround(std::clamp(dpi / 96.0, 1.0, 4.0)));
+        if (error != std::errc() || !std::isfinite(dpi) || dpi <= 0) return 1;
+        return dpi / 96.0;
     }
     return 1;
 }
 
-int desktopScale(SDL_Window* window) {
+double desktopScale(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
     // SDL has libX11 loaded already; this only finds the one function in it.
     void* x11 = SDL_LoadObject("libX11.so.6");
     if (!x11) return 1;
-    int scale = 1;
+    double scale = 1;
     // The RESOURCE_MANAGER property of the root window, as read when SDL
     // connected to the display.
     using ResourceString = char* (*)(Display*);

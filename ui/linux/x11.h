@@ -5,8 +5,8 @@
 
 namespace ui::os {
 
-// The desktop's scale from its X resources: Xft.dpi over the 96 of scale 1,
-// rounded, from 1 to 4; 1 when it is not set.
-int scaleForXftDpi(std::string_view resources);
+// The desktop's scale from its X resources: Xft.dpi over the 96 of scale 1;
+// 1 when it is not set or is no positive number.
+double scaleForXftDpi(std::string_view resources);
 
 }  // namespace ui::os

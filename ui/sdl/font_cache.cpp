@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace ui {
 
@@ -20,9 +23,10 @@ std::string utf8(const std::filesystem::path& p) {
     return {s.begin(), s.end()};
 }
 
-// The built-in face: digits and the minus sign, 5 x 7 blocks, for a machine
-// without fonts. A block is a tenth of the character height; the glyphs
-// stand on rows 2 to 8 of the ten.
+// The built-in face, for a machine without fonts: digits, the minus sign
+// and the letters of the game's own words ("WIN", "balance"), 5 x 7 blocks.
+// A block is a tenth of the character height; the glyphs stand on rows 2
+// to 8 of the ten.
 constexpr int kGlyphW = 5, kGlyphH = 7, kAdvance = 6, kTop = 2;
 const char* builtinGlyph(char c) {
     static const char* const digits[] = {
@@ -32,8 +36,21 @@ const char* builtinGlyph(char c) {
         "00110010001000011110100011000101110", "11111000010001000100010000100001000",
         "01110100011000101110100011000101110", "01110100011000101111000010001001100",
     };
+    static const std::pair<char, const char*> others[] = {
+        {'-', "00000000000000111110000000000000000"},
+        {'W', "10001100011000110101101011101110001"},
+        {'I', "01110001000010000100001000010001110"},
+        {'N', "10001110011010110011100011000110001"},
+        {'a', "00000000000111000001011111000101111"},
+        {'b', "10000100001011011001100011000111110"},
+        {'c', "00000000000111010000100001000101110"},
+        {'e', "00000000000111010001111111000001110"},
+        {'l', "01100001000010000100001000010001110"},
+        {'n', "00000000001011011001100011000110001"},
+    };
     if (c >= '0' && c <= '9') return digits[c - '0'];
-    if (c == '-') return "00000000000000111110000000000000000";
+    for (const auto& [letter, glyph] : others)
+        if (letter == c) return glyph;
     return nullptr;
 }
 
@@ -114,7 +131,90 @@ std::vector<std::uint8_t> overstruck(std::vector<std::uint8_t> cell, int w, int 
     return out;
 }
 
+std::uint32_t be(const std::uint8_t* p, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+    return v;
+}
+
+// Wine's bold faces (fonts-wine's Tahoma Bold, on Linux and in Wine's own
+// Fonts folder alike) have the bold face's widths but strokes as light as
+// the regular's: such a face is drawn again a little to the right, as
+// Windows makes a bold it lacks, by a fourteenth of the height (2 px at 27).
+int overstrikeFor(const FaceTables& face, const Font& f) {
+    const bool lightBold = f.bold && face.hasOs2 && face.boldFlag && face.vendor == "Wine";
+    return lightBold ? std::max(1, static_cast<int>(std::lround(f.height / 14.0))) : 0;
+}
+
+std::optional<FaceTables> tablesOf(const os::Face& face) {
+    if (!face.bytes.empty()) {
+        const std::vector<std::uint8_t>& b = face.bytes;
+        return readFaceTables(
+            [&](std::uint64_t at, std::size_t n, std::uint8_t* out) {
+                if (at > b.size() || n > b.size() - at) return false;
+                std::memcpy(out, b.data() + at, n);
+                return true;
+            },
+            face.index);
+    }
+    std::ifstream file(face.file, std::ios::binary);
+    if (!file) return std::nullopt;
+    return readFaceTables(
+        [&](std::uint64_t at, std::size_t n, std::uint8_t* out) {
+            file.clear();
+            file.seekg(static_cast<std::streamoff>(at));
+            file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+            return file && static_cast<std::size_t>(file.gcount()) == n;
+        },
+        face.index);
+}
+
 }  // namespace
+
+std::optional<FaceTables> readFaceTables(const FaceBytes& read, int index) {
+    std::uint8_t head[12];
+    if (index < 0 || !read(0, sizeof head, head)) return std::nullopt;
+    std::uint64_t directory = 0;
+    if (std::memcmp(head, "ttcf", 4) == 0) {
+        if (static_cast<std::uint32_t>(index) >= be(head + 8, 4)) return std::nullopt;
+        std::uint8_t at[4];
+        if (!read(12 + 4 * static_cast<std::uint64_t>(index), 4, at)) return std::nullopt;
+        directory = be(at, 4);
+        if (!read(directory, sizeof head, head)) return std::nullopt;
+    } else if (index != 0) {
+        return std::nullopt;
+    }
+    const std::size_t tables = be(head + 4, 2);
+    std::vector<std::uint8_t> entries(16 * tables);
+    if (!read(directory + 12, entries.size(), entries.data())) return std::nullopt;
+    // A table's bytes from `from` to `to`, where the table is that long.
+    auto field = [&](const char* tag, std::size_t from, std::size_t to, std::uint8_t* out) {
+        for (std::size_t i = 0; i < tables; ++i) {
+            const std::uint8_t* e = entries.data() + 16 * i;
+            if (std::memcmp(e, tag, 4) != 0) continue;
+            return be(e + 12, 4) >= to && read(std::uint64_t{be(e + 8, 4)} + from, to - from, out);
+        }
+        return false;
+    };
+    FaceTables t;
+    std::uint8_t units[2];
+    if (!field("head", 18, 20, units)) return std::nullopt;
+    t.unitsPerEm = static_cast<int>(be(units, 2));
+    if (t.unitsPerEm < 16 || t.unitsPerEm > 16384) return std::nullopt;  // the range the format allows
+    std::uint8_t os2[20];  // achVendID to usWinAscent
+    if (field("OS/2", 58, 78, os2)) {
+        t.hasOs2 = true;
+        t.vendor.assign(reinterpret_cast<const char*>(os2), 4);
+        t.boldFlag = (be(os2 + 4, 2) & 0x20) != 0;
+        t.winAscent = static_cast<int>(be(os2 + 16, 2));
+    } else {
+        std::uint8_t ascender[2];
+        if (!field("hhea", 4, 6, ascender)) return std::nullopt;
+        t.winAscent = static_cast<std::int16_t>(be(ascender, 2));
+    }
+    if (t.winAscent <= 0) return std::nullopt;
+    return t;
+}
 
 struct FontCache::Impl {
     using Key = std::tuple<std::string, int, bool, bool>;
@@ -123,9 +223,13 @@ struct FontCache::Impl {
         void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
     };
     struct Face {
-        std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in digits
+        std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in face
         os::Face source;     // its bytes, where it was given as bytes, last as long as the font
         int overstrike = 0;  // px
+        // How far the text's cell is drawn below the label's top: the
+        // baseline lies the face's Windows ascent below it, as the design's
+        // toolkit lays text out, where SDL puts it the face's ascender down.
+        int drop = 0;
     };
     struct Text {
         std::shared_ptr<const TextMask> mask;
@@ -164,10 +268,11 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
     Face& face = faces[key];
     if (f.height <= 0) return face;
     std::optional<os::Face> found = ttf ? finder.find(f) : std::nullopt;
+    int size = 0;
     if (found) {
         // At 72 dots per inch a point is a pixel, so the size is the em
         // height; a face of bitmaps takes the index of one of its sizes.
-        const int size = std::max(1, found->strike >= 0 ? found->strike
+        size = std::max(1, found->strike >= 0 ? found->strike
                                                         : static_cast<int>(std::lround(f.height * found->size)));
         face.source = std::move(*found);
         const os::Face& from = face.source;
@@ -180,7 +285,14 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
         }
     }
     if (face.font) {
-        face.overstrike = face.source.overstrike;
+        if (auto tables = tablesOf(face.source)) {
+            face.overstrike = overstrikeFor(*tables, f);
+            if (face.source.strike < 0) {
+                const int ascent = static_cast<int>(std::lround(static_cast<double>(tables->winAscent) * size /
+                                                                tables->unitsPerEm));
+                face.drop = ascent - TTF_FontAscent(face.font.get());
+            }
+        }
         // SDL_ttf synthesises a style only where the face itself lacks it.
         TTF_SetFontStyle(face.font.get(), (f.bold ? TTF_STYLE_BOLD : 0) | (f.italic ? TTF_STYLE_ITALIC : 0));
     } else {
@@ -212,10 +324,10 @@ FontCache::~FontCache() {
     impl_->faces.clear();
 }
 
-std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::string& text, int scale) {
+std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::string& text, double scale) {
     if (text.empty()) return nullptr;
     Font big = f;
-    big.height = f.height * scale;
+    big.height = static_cast<int>(std::floor(f.height * scale));
     Impl::TextKey key{big.name, big.height, big.bold, big.italic, text};
     if (auto it = impl_->texts.find(key); it != impl_->texts.end()) {
         it->second.lastUse = ++impl_->uses;
@@ -229,6 +341,7 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
         const int k = face.overstrike;
         mask = crop(overstruck(alphaOf(s, k), s->w + k, s->h, k), s->w + k, s->h);
         mask->w = s->w;  // the advance stays the face's
+        mask->ink.y += face.drop;
         SDL_FreeSurface(s);
     } else {
         int w = builtinWidth(big.height, text);

@@ -2,16 +2,26 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 #include "ui/sdl/sdl_picture.h"
 
 namespace ui {
 
+// The scales are quarter steps, so d * scale is exact.
+int toTarget(int design, double scale) { return static_cast<int>(std::floor(design * scale)); }
+
+Rect toTarget(const Rect& r, double scale) {
+    const int x = toTarget(r.x, scale), y = toTarget(r.y, scale);
+    return {x, y, toTarget(r.right(), scale) - x, toTarget(r.bottom(), scale) - y};
+}
+
+// The last design pixel that begins at or before `target`.
+int toDesign(int target, double scale) { return static_cast<int>(std::ceil((target + 1) / scale)) - 1; }
+
 namespace {
 
 SDL_Rect sdl(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
-
-// A rectangle in design pixels as target pixels.
-Rect times(const Rect& r, int s) { return {r.x * s, r.y * s, r.w * s, r.h * s}; }
 
 void fill(SDL_Surface* target, const Rect& r, Color c) {
     if (r.empty()) return;
@@ -31,16 +41,17 @@ void blit(SDL_Surface* src, Rect from, SDL_Surface* target, int x, int y, const 
 
 // A dotted rectangle that inverts every other pixel of its outline, as the
 // focus of a push button is drawn. `r` and `clip` are in design pixels; at
-// a scale each dot is a square of `s` by `s`.
-void dottedRect(SDL_Surface* target, const Rect& r, const Rect& clip, int s) {
+// a scale each dot covers its design pixel's target pixels.
+void dottedRect(SDL_Surface* target, const Rect& r, const Rect& clip, double s) {
     if (target->format->BytesPerPixel != 4 || r.empty()) return;
     if (SDL_LockSurface(target) != 0) return;
     std::uint32_t rgb = target->format->Rmask | target->format->Gmask | target->format->Bmask;
     auto dot = [&](int x, int y) {
         if (!clip.contains(x, y) || ((x + y) & 1)) return;
-        for (int py = y * s; py < (y + 1) * s; ++py) {
+        const Rect square = toTarget(Rect{x, y, 1, 1}, s).intersect({0, 0, target->w, target->h});
+        for (int py = square.y; py < square.bottom(); ++py) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) + py * target->pitch);
-            for (int px = x * s; px < (x + 1) * s; ++px) row[px] ^= rgb;
+            for (int px = square.x; px < square.right(); ++px) row[px] ^= rgb;
         }
     };
     for (int x = r.x; x < r.right(); ++x) {
@@ -121,7 +132,8 @@ SDL_Surface* Painter::scaled(SDL_Surface* src, const Rect& from, bool keyed) {
     ++src->refcount;
     // The part on its own, with alpha, then stretched in one go.
     SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, from.w * scale, from.h * scale, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, toTarget(from.w, scale), toTarget(from.h, scale), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
     if (part && big) {
         if (keyed) {
             // The picture's colour key is set: its transparent pixels take
@@ -148,11 +160,11 @@ SDL_Surface* Painter::scaled(SDL_Surface* src, const Rect& from, bool keyed) {
 }
 
 void Painter::paint(const Form& form, SDL_Surface* target, const Rect& area) {
-    Rect clip = area.intersect({0, 0, target->w / scale, target->h / scale});
+    Rect clip = area.intersect({0, 0, toDesign(target->w - 1, scale) + 1, toDesign(target->h - 1, scale) + 1});
     if (clip.empty()) return;
-    SDL_Rect sdlClip = sdl(times(clip, scale));
+    SDL_Rect sdlClip = sdl(toTarget(clip, scale));
     SDL_SetClipRect(target, &sdlClip);
-    fill(target, times(clip, scale), form.color);
+    fill(target, toTarget(clip, scale), form.color);
     for (const Control* c : form.controls()) {
         if (!c->visible() || c->bounds().intersect(clip).empty()) continue;
         if (auto* image = dynamic_cast<const Image*>(c)) paintImage(*image, target, clip);
@@ -170,33 +182,34 @@ void Painter::paintImage(const Image& image, SDL_Surface* target, const Rect& cl
     if (pic && scale != 1) pic = scaled(pic, {0, 0, pic->w, pic->h}, false);
     if (!pic) return;
     const Rect& b = image.bounds();
-    blit(pic, {0, 0, pic->w, pic->h}, target, b.x * scale, b.y * scale, times(clip.intersect(b), scale));
+    blit(pic, {0, 0, pic->w, pic->h}, target, toTarget(b.x, scale), toTarget(b.y, scale),
+         toTarget(clip.intersect(b), scale));
 }
 
 void Painter::paintLabel(const Label& label, SDL_Surface* target, const Rect& clip) {
     // Rendered at the scaled size rather than stretched, so it stays sharp.
     auto text = fonts_.render(label.font(), label.caption(), scale);
     if (!text || text->ink.empty()) return;
-    const Rect b = times(label.bounds(), scale);
+    const Rect b = toTarget(label.bounds(), scale);
     int x = b.x;
     // Centred on the ink, the pixels a player sees: a slanted digit's cell
     // leans out on one side.
     if (label.alignment() == Alignment::Center) x = b.x + (b.w - text->ink.w) / 2 - text->ink.x;
     if (label.alignment() == Alignment::Right) x = b.right() - text->w;
     // Cut off at the label's box, as a label of fixed size is.
-    blend(*text, label.font().color, target, x, b.y, times(clip.intersect(label.bounds()), scale));
+    blend(*text, label.font().color, target, x, b.y, toTarget(clip.intersect(label.bounds()), scale));
 }
 
 void Painter::paintButton(const Form& form, const BitBtn& button, SDL_Surface* target, const Rect& clip) {
     const Rect& b = button.bounds();
     Rect inside = clip.intersect(b);
-    fill(target, times(inside, scale), clBtnFace);
+    fill(target, toTarget(inside, scale), clBtnFace);
     int offset = 0;
     if (button.down()) {
         // Pushed in: the picture moves one pixel down and right, uncovering
         // a dark line along the top and the left.
-        fill(target, times(Rect{b.x, b.y, b.w, 1}.intersect(inside), scale), clBtnShadow);
-        fill(target, times(Rect{b.x, b.y, 1, b.h}.intersect(inside), scale), clBtnShadow);
+        fill(target, toTarget(Rect{b.x, b.y, b.w, 1}.intersect(inside), scale), clBtnShadow);
+        fill(target, toTarget(Rect{b.x, b.y, 1, b.h}.intersect(inside), scale), clBtnShadow);
         offset = 1;
     }
     if (SDL_Surface* glyph = surfaceOf(button.glyph())) {
@@ -207,8 +220,8 @@ void Painter::paintButton(const Form& form, const BitBtn& button, SDL_Surface* t
         if (scale == 1) {
             blit(glyph, from, target, b.x + offset, b.y + offset, inside);
         } else if (SDL_Surface* big = scaled(glyph, from, true)) {
-            blit(big, {0, 0, big->w, big->h}, target, (b.x + offset) * scale, (b.y + offset) * scale,
-                 times(inside, scale));
+            blit(big, {0, 0, big->w, big->h}, target, toTarget(b.x + offset, scale), toTarget(b.y + offset, scale),
+                 toTarget(inside, scale));
         }
     }
     if (button.focused() && form.active())

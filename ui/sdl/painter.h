@@ -2,7 +2,8 @@
 // a surface in memory in the tests. Controls are drawn in creation order,
 // buttons last, since a button is a window of its own above the others.
 // Controls keep their design coordinates; at a scale above 1 the painter
-// draws them that many times larger, for a desktop of high pixel density.
+// draws them that many times larger, for a desktop of high pixel density:
+// text from fonts that many times higher, the pictures smoothed.
 #pragma once
 
 #include <map>
@@ -16,12 +17,19 @@ struct SDL_Surface;
 
 namespace ui {
 
+// Design pixels as target pixels at a scale (quarter steps from 1), and
+// back: design pixel d covers the target's from toTarget(d) up to
+// toTarget(d + 1), so that the parts of a form tile its window.
+int toTarget(int design, double scale);
+Rect toTarget(const Rect& design, double scale);
+int toDesign(int target, double scale);
+
 class Painter {
 public:
     explicit Painter(FontCache& fonts) : fonts_(fonts) {}
 
     // Target pixels per design pixel.
-    int scale = 1;
+    double scale = 1;
 
     // Paints the part of the form inside `area` (in design pixels); nothing
     // outside it is touched.
@@ -45,7 +53,7 @@ private:
         Scaled& operator=(const Scaled&) = delete;
         ~Scaled();
     };
-    using ScaledKey = std::tuple<SDL_Surface*, int, int, int, int, int, bool>;
+    using ScaledKey = std::tuple<SDL_Surface*, int, int, int, int, double, bool>;
 
     FontCache& fonts_;
     std::map<ScaledKey, Scaled> scaled_;

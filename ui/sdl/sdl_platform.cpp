@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -73,6 +74,13 @@ Rect SdlPlatform::centredOn(const Rect& display, int width, int height) {
     return {display.x + left, display.y + top, width, height};
 }
 
+double SdlPlatform::scaleFor(double desktop, const Rect& display, int width, int height) {
+    // Past 8 no desktop goes; the bound keeps a wild setting from counting long.
+    double scale = std::floor(std::clamp(desktop, 1.0, 8.0) * 4) / 4;
+    while (scale > 1 && (toTarget(width, scale) > display.w || toTarget(height, scale) > display.h)) scale -= 0.25;
+    return scale;
+}
+
 void SdlPlatform::showForm(Form& form, const std::string& title) {
     Rect client = form.clientRect();
     SDL_Rect display{0, 0, client.w, client.h};
@@ -86,16 +94,19 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     // window, still unseen, and input is mapped back.
     int drawable = client.w, drawableH = client.h;
     SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
+    const Rect screen{display.x, display.y, display.w, display.h};
     if (drawable <= client.w) {
-        scale_ = os::desktopScale(window_);
+        scale_ = scaleFor(os::desktopScale(window_), screen, client.w, client.h);
         if (scale_ > 1) {
-            at = centredOn({display.x, display.y, display.w, display.h}, client.w * scale_, client.h * scale_);
+            at = centredOn(screen, toTarget(client.w, scale_), toTarget(client.h, scale_));
             SDL_SetWindowSize(window_, at.w, at.h);
             SDL_SetWindowPosition(window_, at.x, at.y);
-            SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
         }
+        painter_.scale = scale_;
+    } else {
+        // The system's own scale, in the quarter steps the painter draws.
+        painter_.scale = std::max(1.0, std::floor(drawable * 4.0 / client.w) / 4);
     }
-    painter_.scale = std::max(1, drawable / client.w);
     SDL_GetWindowSize(window_, &width_, &height_);
     // SDL cannot paint a display of 256 colours (it names no format for
     // one) or fewer: better to say so than to show a window of one colour.
@@ -124,8 +135,7 @@ void SdlPlatform::present(Form& form, const Rect& area) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) throw std::runtime_error(std::string("cannot paint the window: ") + SDL_GetError());
     painter_.paint(form, surface, area);
-    int k = painter_.scale;
-    Rect r = Rect{area.x * k, area.y * k, area.w * k, area.h * k}.intersect({0, 0, surface->w, surface->h});
+    Rect r = toTarget(area, painter_.scale).intersect({0, 0, surface->w, surface->h});
     if (r.empty()) return;
     SDL_Rect rect{r.x, r.y, r.w, r.h};
     if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0)

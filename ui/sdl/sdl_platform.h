@@ -48,6 +48,11 @@ public:
     // by its full size, but never above or left of its edge.
     static Rect centredOn(const Rect& display, int width, int height);
 
+    // The scale a window of the design's size opens at: the largest quarter
+    // step at most the desktop's that still fits the display whole, and
+    // never below 1.
+    static double scaleFor(double desktop, const Rect& display, int width, int height);
+
     // Input held for the loop beyond this is dropped, but for what closes
     // the game: a flood can fill memory no further.
     static constexpr std::size_t kMaxPendingInput = 1u << 20;
@@ -67,12 +72,12 @@ private:
     // Puts the window back to its design size when something else changed it.
     void keepDesignSize();
     // A window coordinate as a design one.
-    int unscaled(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
+    int unscaled(int v) const { return toDesign(v, scale_); }
 
     const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();  // now() is 0 here
     Painter painter_;
     SDL_Window* window_ = nullptr;
-    int scale_ = 1;       // how many times larger than designed we made the window
+    double scale_ = 1;    // how many times larger than designed we made the window
     int width_ = 0, height_ = 0;  // the window's size as we made it
     bool resized_ = false;        // by someone else, since it was last put back
     std::deque<InputEvent> pending_;

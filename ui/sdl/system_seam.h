@@ -50,15 +50,28 @@ std::vector<std::filesystem::path> alertSoundFiles();
 // Called before SDL's audio starts: picks and quiets the system's drivers.
 void prepareAudio();
 
-// A face as the system gives it: a file, or the whole file's bytes.
+// A face as the system gives it: a file, or the whole file's bytes. What
+// the face's own tables say (its metrics, its maker) the shared text code
+// reads from it.
 struct Face {
     std::filesystem::path file;
     std::vector<std::uint8_t> bytes;  // when not empty, the face is these
     int index = 0;                    // the face's number within a collection
     int strike = -1;                  // for a face of bitmaps only: which of its sizes
     double size = 1.0;                // the em height to open it at, over the character height
-    int overstrike = 0;               // px drawn again to the right, for a bold face that is too light
 };
+
+// The reels' face on every system, so that a spin looks the same
+// everywhere: the design's Terminal is a raster font with no size near the
+// reels' 333 px. DotGothic16 is blocky like it, and under the OFL, so it may
+// travel with the game. It stands taller for its size than Terminal, and
+// its baseline lies 1.16 em below the reel window's top: at 0.81 of the
+// design's height (270 px) every digit, bold and italic, stands inside its
+// window down to the window's lowest row, the widest, a "2", 188 px wide in
+// 197; a pixel more and their feet are cut off.
+inline constexpr const char* kReelFaceFamily = "DotGothic16";
+inline constexpr const char* kReelFaceFile = "DotGothic16-Regular.ttf";
+inline constexpr double kReelFaceSize = 0.81;
 
 // The faces a design's fonts are drawn with: the named one where the system
 // has it, else one of the same kind and metrics.
@@ -92,8 +105,8 @@ private:
 const char* videoDrivers();
 
 // The scale the desktop asks for where it leaves scaling to programs: its
-// density over the 96 dpi of scale 1, rounded, from 1 to 4.
-int desktopScale(SDL_Window* window);
+// density over the 96 dpi of scale 1, as it stands; 1 where it says none.
+double desktopScale(SDL_Window* window);
 
 // A key as the keyboard gives it: SDL's key code and the modifiers held.
 struct KeyEvent {

@@ -57,12 +57,9 @@ std::optional<std::filesystem::path> defaultAlertPath() {
     return file;
 }
 
-int scaleForDpi(unsigned dpi) {
-    if (dpi == 0) return 1;
-    return static_cast<int>(std::lround(std::clamp(dpi / 96.0, 1.0, 4.0)));
-}
+double scaleForDpi(unsigned dpi) { return dpi == 0 ? 1.0 : dpi / 96.0; }
 
-int windowScale(void* hwnd) {
+double windowScale(void* hwnd) {
     using ForWindow = UINT(WINAPI*)(HWND);
     using ForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
     HWND window = static_cast<HWND>(hwnd);

@@ -12,13 +12,13 @@ namespace ui::windows {
 // it names none. It is read as any other sound file (readRegularFile).
 std::optional<std::filesystem::path> defaultAlertPath();
 
-// Whole-number scale for a density, as on Linux: dpi / 96 rounded, 1 to 4.
-int scaleForDpi(unsigned dpi);
+// The scale of a density, as on Linux: dpi over 96; 1 for none.
+double scaleForDpi(unsigned dpi);
 
 // The scale of the monitor a window (an HWND) is on, or of the primary
 // monitor for nullptr. Windows tells a program that has not declared itself
 // DPI aware (the game's manifest does) 96 dpi everywhere.
-int windowScale(void* hwnd);
+double windowScale(void* hwnd);
 
 // A modal error box with the application's title over `owner` (an HWND, or
 // nullptr for none).
