@@ -76,6 +76,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Called before SDL's video starts.
+void prepareVideo();
+
 // The SDL video drivers to try when none is asked for: only those that show
 // a window, so that the game never runs unseen.
 const char* videoDrivers();
@@ -90,6 +93,7 @@ struct KeyEvent {
     bool repeat = false;  // the keyboard's auto-repeat
     int sdlKey = 0;       // SDL_Keycode
     bool shift = false, ctrl = false, alt = false;
+    bool altGr = false;   // where the system tells it apart from Ctrl+Alt
 };
 
 // The keyboard read apart from SDL's events, where the system needs that.
@@ -102,6 +106,10 @@ public:
     // events; true if something came.
     virtual bool wait(int ms) = 0;
 };
+
+// Whether the window is on the screen the display names, where a display
+// has several (X11's DISPLAY=:0.1); SDL places it by coordinates alone.
+bool onNamedScreen(SDL_Window* window);
 
 // The window's keyboard, read apart from SDL; nullptr where SDL's own key
 // events serve.

@@ -26,6 +26,7 @@ SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     // game would run unseen: only drivers that show a window, unless SDL is
     // told to use another.
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, os::videoDrivers());
+    os::prepareVideo();
 }
 
 void SdlPlatform::openWhile(const std::function<void()>& work) {
@@ -76,11 +77,8 @@ Rect SdlPlatform::centredOn(const Rect& display, int width, int height) {
 void SdlPlatform::showForm(Form& form, const std::string& title) {
     Rect client = form.clientRect();
     SDL_Rect display{0, 0, client.w, client.h};
-    SDL_GetDisplayBounds(0, &display);
-    Rect at = centredOn({display.x, display.y, display.w, display.h}, client.w, client.h);
-    window_ = SDL_CreateWindow(title.c_str(), at.x, at.y, at.w, at.h,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) throw std::runtime_error(SDL_GetError());
+    Rect at;
+    createOnNamedScreen(title, client, display, at);
     // Where the system scales windows, the drawable is larger than the
     // window. Where it does not (X11), the desktop's scale enlarges the
     // window, still unseen, and input is mapped back.
@@ -97,9 +95,12 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     }
     painter_.scale = std::max(1, drawable / client.w);
     SDL_GetWindowSize(window_, &width_, &height_);
-    // SDL cannot paint a display of 256 colours (it names no format for
-    // one) or fewer: better to say so than to show a window of one colour.
-    const Uint32 format = SDL_GetWindowPixelFormat(window_);
+    // SDL cannot paint a display of 256 colours or fewer: better to say so
+    // than to show a window of one colour. What it paints is the surface it
+    // gives the window (32-bit on a display of 30, whose own format it does
+    // not name).
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    const Uint32 format = surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_UNKNOWN};
     if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)
         throw std::runtime_error("the display has too few colours: the game needs 15-bit colour or more");
     if (SDL_Surface* icon = surfaceOf(form.icon)) SDL_SetWindowIcon(window_, icon);
@@ -109,7 +110,27 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     SDL_RaiseWindow(window_);
     // Painted by the loop once the focus is in: one first frame, not two.
     form.invalidateAll();
-    pending_.push_back(InputEvent::of(InputEvent::Type::FocusGained));
+    pending_.push(InputEvent::of(InputEvent::Type::FocusGained));
+}
+
+void SdlPlatform::createOnNamedScreen(const std::string& title, const Rect& client, SDL_Rect& display, Rect& at) {
+    // SDL puts a window on the first display that holds its place, and the
+    // screens of one X display all begin at 0,0: each display is tried in
+    // turn until the window is on the screen the display names.
+    const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    const int displays = std::max(1, SDL_GetNumVideoDisplays());
+    for (int i = 0; i < displays; ++i) {
+        display = {0, 0, client.w, client.h};
+        SDL_GetDisplayBounds(i, &display);
+        at = centredOn({display.x, display.y, display.w, display.h}, client.w, client.h);
+        const int onDisplay = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_MASK | static_cast<unsigned>(i));
+        window_ = SDL_CreateWindow(title.c_str(), onDisplay, onDisplay, at.w, at.h, flags);
+        if (!window_) throw std::runtime_error(SDL_GetError());
+        if (i + 1 == displays || os::onNamedScreen(window_)) break;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    SDL_SetWindowPosition(window_, at.x, at.y);
 }
 
 void SdlPlatform::hideForm(Form&) {
@@ -136,22 +157,32 @@ void SdlPlatform::showError(const std::string& title, const std::string& message
     os::showErrorBox(window_, title, message);
 }
 
-InputEvent SdlPlatform::keyEvent(bool down, bool repeat, int sym, bool shift, bool ctrl, bool alt) {
+InputEvent SdlPlatform::keyEvent(const os::KeyEvent& key) {
     InputEvent k;
-    k.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-    k.repeat = repeat;
-    k.shift = shift;
-    k.ctrl = ctrl;
-    k.alt = alt;
+    k.type = key.down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+    k.repeat = key.repeat;
+    k.shift = key.shift;
+    // The design's system gives AltGr as Ctrl+Alt: it is no plain Enter.
+    k.ctrl = key.ctrl || key.altGr;
+    k.alt = key.alt || key.altGr;
+    // Ctrl alone makes the control characters of letters and of [ \ ],
+    // and so Ctrl+[ is Esc's 27; with Alt too, AltGr's character, or none.
+    const bool control = k.ctrl && !k.alt;
+    const int sym = key.sdlKey;
     switch (sym) {
     case SDLK_ESCAPE: k.key = Key::Escape; k.ch = 27; break;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: k.key = Key::Return; k.ch = 13; break;
+    case SDLK_KP_ENTER: k.key = Key::Return; k.ch = control ? 10 : 13; break;
     case SDLK_SPACE: k.key = Key::Space; k.ch = ' '; break;
-    case SDLK_BACKSPACE: k.ch = 8; break;
+    case SDLK_BACKSPACE: k.ch = control ? 127 : 8; break;
     case SDLK_TAB: k.ch = 9; break;
     default:
-        if (sym >= 32 && sym < 127) k.ch = static_cast<char>(sym);
+        if (control) {
+            if (sym >= 'a' && sym <= 'z') k.ch = static_cast<char>(sym - 'a' + 1);
+            else if (!k.shift && (sym == '[' || sym == '\\' || sym == ']')) k.ch = static_cast<char>(sym - '@');
+        } else if (!k.alt && sym >= 32 && sym < 127) {
+            k.ch = static_cast<char>(sym);
+        }
     }
     return k;
 }
@@ -176,8 +207,15 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const Uint16 mod = e.key.keysym.mod;
-        return keyEvent(e.type == SDL_KEYDOWN, e.key.repeat != 0, e.key.keysym.sym, (mod & KMOD_SHIFT) != 0,
-                        (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0);
+        os::KeyEvent key;
+        key.down = e.type == SDL_KEYDOWN;
+        key.repeat = e.key.repeat != 0;
+        key.sdlKey = e.key.keysym.sym;
+        key.shift = (mod & KMOD_SHIFT) != 0;
+        key.ctrl = (mod & KMOD_CTRL) != 0;
+        key.alt = (mod & KMOD_ALT) != 0;
+        key.altGr = (mod & KMOD_MODE) != 0;
+        return keyEvent(key);
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -193,32 +231,12 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) {
     }
 }
 
-void SdlPlatform::keep(std::deque<InputEvent>& pending, const InputEvent& in) {
-    using T = InputEvent::Type;
-    if (!pending.empty()) {
-        InputEvent& last = pending.back();
-        if (in.type == T::MouseMove && last.type == T::MouseMove) {
-            last = in;
-            return;
-        }
-        // A held key: its first press stays, and one repeat after it.
-        if (in.type == T::KeyDown && in.repeat && last.type == T::KeyDown && last.key == in.key && last.ch == in.ch) {
-            if (last.repeat) last = in;
-            else pending.push_back(in);
-            return;
-        }
-    }
-    const bool mustKeep = in.type == T::CloseRequest || in.type == T::FocusGained || in.type == T::FocusLost ||
-                          (in.type == T::KeyDown && in.key == Key::Escape);
-    if (pending.size() < kMaxPendingInput || mustKeep) pending.push_back(in);
-}
-
 int SdlPlatform::keepWhileCollecting(void* self, SDL_Event* e) {
     auto* p = static_cast<SdlPlatform*>(self);
     // Only the event thread's own pump; SDL may call this from others.
     if (SDL_ThreadID() != p->eventThread_ || !p->collecting_) return 1;
     try {
-        if (auto in = p->translate(*e)) keep(p->pending_, *in);
+        if (auto in = p->translate(*e)) p->pending_.push(*in);
     } catch (...) {
         return 1;  // left in SDL's queue; never thrown through SDL
     }
@@ -231,13 +249,11 @@ void SdlPlatform::collectInput() {
     int n = 0;
     while ((n = SDL_PeepEvents(batch, 128, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
         for (int i = 0; i < n; ++i)
-            if (auto in = translate(batch[i])) keep(pending_, *in);
+            if (auto in = translate(batch[i])) pending_.push(*in);
     collecting_ = true;
     SDL_PumpEvents();
     collecting_ = false;
-    if (keyboard_) keyboard_->take([this](const os::KeyEvent& k) {
-        keep(pending_, keyEvent(k.down, k.repeat, k.sdlKey, k.shift, k.ctrl, k.alt));
-    });
+    if (keyboard_) keyboard_->take([this](const os::KeyEvent& k) { pending_.push(keyEvent(k)); });
     keepDesignSize();
 }
 
@@ -249,10 +265,7 @@ void SdlPlatform::keepDesignSize() {
 
 std::optional<InputEvent> SdlPlatform::pollInput() {
     if (pending_.empty()) collectInput();
-    if (pending_.empty()) return std::nullopt;
-    InputEvent in = pending_.front();
-    pending_.pop_front();
-    return in;
+    return pending_.pop();
 }
 
 void SdlPlatform::waitForInput(std::optional<Time> deadline) {
@@ -275,7 +288,7 @@ void SdlPlatform::waitForInput(std::optional<Time> deadline) {
             SDL_Event e;
             got = (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;
             if (got)
-                if (auto in = translate(e)) keep(pending_, *in);
+                if (auto in = translate(e)) pending_.push(*in);
         }
     }
     if (!got && due && *due - std::chrono::steady_clock::now() < std::chrono::milliseconds(1))

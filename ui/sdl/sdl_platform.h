@@ -16,6 +16,7 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct SDL_Rect;
 
 namespace ui {
 
@@ -45,22 +46,18 @@ public:
     // by its full size, but never above or left of its edge.
     static Rect centredOn(const Rect& display, int width, int height);
 
-    // Input held for the loop beyond this is dropped, but for what closes
-    // the game: a flood can fill memory no further.
-    static constexpr std::size_t kMaxPendingInput = 1u << 20;
-
-    // Adds an event to the input kept for the loop: the repeats of a held key
-    // and runs of mouse motion fold into one, since only their last state
-    // matters; every other event is kept, in order.
-    static void keep(std::deque<InputEvent>& pending, const InputEvent& in);
+    // A key as the design's system gives it: its character, with Ctrl's
+    // control characters, and AltGr as Ctrl+Alt.
+    static InputEvent keyEvent(const os::KeyEvent& key);
 
 private:
     std::optional<InputEvent> translate(const SDL_Event& e);
-    // A key event from an SDL key code and the modifiers held.
-    static InputEvent keyEvent(bool down, bool repeat, int sym, bool shift, bool ctrl, bool alt);
     // SDL's filter of new events: while collectInput() pumps, it keeps them
     // here instead of in SDL's queue, which holds no more than 65,535.
     static int keepWhileCollecting(void* self, SDL_Event* e);
+    // Makes the hidden window, centred on the screen the display names; sets
+    // that screen's bounds and the window's place.
+    void createOnNamedScreen(const std::string& title, const Rect& client, SDL_Rect& display, Rect& at);
     // Puts the window back to its design size when something else changed it.
     void keepDesignSize();
     // A window coordinate as a design one.
@@ -72,7 +69,7 @@ private:
     int scale_ = 1;       // how many times larger than designed we made the window
     int width_ = 0, height_ = 0;  // the window's size as we made it
     bool resized_ = false;        // by someone else, since it was last put back
-    std::deque<InputEvent> pending_;
+    InputQueue pending_;
     bool collecting_ = false;
     unsigned long eventThread_ = 0;
     std::unique_ptr<os::Keyboard> keyboard_;  // where the system needs it: the keyboard, read apart from SDL

@@ -117,9 +117,13 @@ std::string FaceFinder::lookedFor(const std::string& name) const {
     return "any outline face the system gives for that name";
 }
 
+void prepareVideo() {}
+
 const char* videoDrivers() { return "windows"; }
 
 int desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
+
+bool onNamedScreen(SDL_Window*) { return true; }  // one desktop of monitors
 
 std::unique_ptr<Keyboard> openKeyboard(SDL_Window*) { return nullptr; }  // SDL reads the keys
 
