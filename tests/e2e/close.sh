@@ -29,15 +29,22 @@ echo "WM_DELETE_WINDOW to exit during a spin: ${EXIT_MS} ms"
 # Had the spin been over, the three stops would have sounded.
 check "sounds of that game" "$(named_sounds | cut -d' ' -f2 | tr '\n' ' ')" "coins "
 
-# Another client destroying the window (xdotool windowclose): the game must
-# not live on without it. SDL's Xlib reports the lost window as an X error,
-# which ends the program with status 1.
-start_game
-xdotool windowclose "$WIN"
-wait_exit 1000
-if [ "$EXIT_STATUS" == running ]; then
-    fail "the game still runs 1 s after its window was destroyed"
-else
-    pass "the game ends when its window is destroyed (status $EXIT_STATUS, ${EXIT_MS} ms)"
-fi
+# Another client destroying the window (xdotool windowclose), at rest and
+# while a sound holds the game: a close like the window manager's, status 0,
+# with nothing said about the window it no longer has.
+for when in "at rest" "during a sound"; do
+    start_game
+    if [ "$when" == "during a sound" ]; then
+        focus_game
+        press space
+        wait_onset 5000 || fail "no sound within 5 s of START"
+    fi
+    xdotool windowclose "$WIN"
+    wait_exit 2000
+    check "status after the window was destroyed $when" "$EXIT_STATUS" 0
+    # SDL's disk driver names its file; the game itself and Xlib say nothing.
+    check "errors on stderr after the window was destroyed $when" \
+        "$(grep -c -e '^brimvale: ' -e 'X Error' "$E2E_TMP/game.err" || true)" 0
+    echo "destroyed window to exit $when: ${EXIT_MS} ms"
+done
 finish

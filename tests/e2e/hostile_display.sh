@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Displays that do not suit the game. "8-bit": a server of 256 colours, which
-# the game cannot paint; it says so in one line and exits with status 1.
+# Displays that do not suit the game, or seem not to. "8-bit": a server of
+# 256 colours, which the game cannot paint; it says so in one line and exits
+# with status 1. "30-bit": deep colour, for which SDL names no pixel format;
+# the game runs, its reds and greens exact.
 # "resize": with no window manager another client resizes the window; the
 # game puts it back to its size, painted in full.
-# Usage: hostile_display.sh path/to/brimvale 8-bit|resize
+# Usage: hostile_display.sh path/to/brimvale 8-bit|30-bit|resize
 source "$(dirname "$0")/lib.sh"
-CASE=${2:?8-bit or resize}
+CASE=${2:?8-bit, 30-bit or resize}
 
 case "$CASE" in
 8-bit)
@@ -23,6 +25,26 @@ case "$CASE" in
     check "what it says" "$(grep -c '^brimvale: the display has too few colours: the game needs 15-bit colour or more$' \
         "$E2E_TMP/game.err")" 1
     sed 's/^/stderr: /' "$E2E_TMP/game.err"
+    ;;
+30-bit)
+    XVFB_OPTIONS+=(-screen 0 1280x1024x30)
+    start_x 1280 1024
+    start_game
+    # The first frame: the reels' three sevens in pure red, the balance's 0
+    # in pure green, where the window lies centred.
+    t0=$(now_ms)
+    red=0
+    while [ "$red" -lt 30000 ] && [ $(($(now_ms) - t0)) -lt 5000 ]; do
+        screenshot "$E2E_TMP/shot.png"
+        red=$(count_colour "$E2E_TMP/shot.png" $((206 + 60)) $((171 + 192)) $((206 + 672)) $((171 + 512)) 255 0 0)
+    done
+    if [ "$red" -ge 30000 ]; then pass "the reels in pure red ($red pixels)"; else fail "the reels hold $red pure red pixels"; fi
+    lime=$(count_colour "$E2E_TMP/shot.png" $((206 + 336)) $((171 + 640)) $((206 + 440)) $((171 + 667)) 0 255 0)
+    if [ "$lime" -gt 20 ]; then pass "the balance in pure green ($lime pixels)"; else fail "the balance has $lime pure green pixels"; fi
+    focus_game
+    press Escape
+    wait_exit 2000
+    check "status after Esc" "$EXIT_STATUS" 0
     ;;
 resize)
     start_x 1280 1024

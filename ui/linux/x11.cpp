@@ -100,6 +100,14 @@ int desktopScale(SDL_Window* window) {
     return db ? scaleForXftDpi(db) : 1;
 }
 
+int colourDepth(SDL_Window* window) {
+    Display* display = nullptr;
+    Window id = 0;
+    XWindowAttributes a;
+    if (!x11Window(window, display, id) || !XGetWindowAttributes(display, id, &a)) return 0;
+    return a.depth;
+}
+
 bool onNamedScreen(SDL_Window* window) {
     Display* display = nullptr;
     Window id = 0;

@@ -107,6 +107,10 @@ public:
     virtual bool wait(int ms) = 0;
 };
 
+// The bits of colour of a pixel of the window's screen, for SDL names no
+// format for some (X11's depth 30, and 8 or fewer); 0 when unknown.
+int colourDepth(SDL_Window* window);
+
 // Whether the window is on the screen the display names, where a display
 // has several (X11's DISPLAY=:0.1); SDL places it by coordinates alone.
 bool onNamedScreen(SDL_Window* window);

@@ -95,14 +95,18 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     }
     painter_.scale = std::max(1, drawable / client.w);
     SDL_GetWindowSize(window_, &width_, &height_);
-    // SDL cannot paint a display of 256 colours or fewer: better to say so
-    // than to show a window of one colour. What it paints is the surface it
-    // gives the window (32-bit on a display of 30, whose own format it does
-    // not name).
-    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    const Uint32 format = surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_UNKNOWN};
-    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)
+    // SDL cannot paint 256 colours or fewer: better to say so than to show
+    // a window of one colour. It paints in software in the format of the
+    // window's visual, and names none for 30-bit colour: there it paints
+    // through its renderer, which converts.
+    const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+    const bool named = windowFormat != SDL_PIXELFORMAT_UNKNOWN;
+    const int depth = named ? static_cast<int>(SDL_BITSPERPIXEL(windowFormat)) : os::colourDepth(window_);
+    if ((named && SDL_ISPIXELFORMAT_INDEXED(windowFormat)) || (depth > 0 && depth < 15))
         throw std::runtime_error("the display has too few colours: the game needs 15-bit colour or more");
+    if (!named) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");  // read as the surface is first made
+    if (!SDL_GetWindowSurface(window_))
+        throw std::runtime_error(std::string("cannot paint the window: ") + SDL_GetError());
     if (SDL_Surface* icon = surfaceOf(form.icon)) SDL_SetWindowIcon(window_, icon);
     keyboard_ = os::openKeyboard(window_);
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
