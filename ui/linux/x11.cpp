@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "ui/sdl/os.h"
 
@@ -108,14 +109,6 @@ int colourDepth(SDL_Window* window) {
     return a.depth;
 }
 
-bool onNamedScreen(SDL_Window* window) {
-    Display* display = nullptr;
-    Window id = 0;
-    if (!x11Window(window, display, id)) return true;
-    XWindowAttributes a;
-    return !XGetWindowAttributes(display, id, &a) || XScreenNumberOfScreen(a.screen) == DefaultScreen(display);
-}
-
 namespace {
 
 // The keyboard, read on a connection of our own. SDL's X11 backend looks
@@ -212,7 +205,28 @@ public:
 
 }  // namespace
 
-void prepareVideo() { earlierHandler = XSetErrorHandler(onXError); }
+int screenNamed(std::string_view display) {
+    // host:display.screen, the screen 0 when not given.
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos) return 0;
+    const std::size_t dot = display.find('.', colon);
+    if (dot == std::string_view::npos) return 0;
+    int screen = 0;
+    const std::string_view n = display.substr(dot + 1);
+    auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), screen);
+    return error == std::errc() && end == n.data() + n.size() && screen > 0 ? screen : 0;
+}
+
+void prepareVideo() {
+    earlierHandler = XSetErrorHandler(onXError);
+    // SDL lists each screen's monitors from screen 0 on, whichever the
+    // display names, and puts a window on the first that holds its place:
+    // the screens all begin at 0,0, so that is screen 0. Without RandR it
+    // knows the named screen alone, as one display.
+    const char* display = std::getenv("DISPLAY");
+    if (display && screenNamed(display) > 0 && !SDL_GetHint(SDL_HINT_VIDEO_X11_XRANDR))
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+}
 
 std::unique_ptr<Keyboard> openKeyboard(SDL_Window* window) {
     Display* display = nullptr;

@@ -76,7 +76,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Called before SDL's video starts.
+// Called before SDL's video starts: sets what SDL must know from the start.
 void prepareVideo();
 
 // The SDL video drivers to try when none is asked for: only those that show
@@ -110,10 +110,6 @@ public:
 // The bits of colour of a pixel of the window's screen, for SDL names no
 // format for some (X11's depth 30, and 8 or fewer); 0 when unknown.
 int colourDepth(SDL_Window* window);
-
-// Whether the window is on the screen the display names, where a display
-// has several (X11's DISPLAY=:0.1); SDL places it by coordinates alone.
-bool onNamedScreen(SDL_Window* window);
 
 // The window's keyboard, read apart from SDL; nullptr where SDL's own key
 // events serve.

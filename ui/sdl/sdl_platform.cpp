@@ -77,8 +77,11 @@ Rect SdlPlatform::centredOn(const Rect& display, int width, int height) {
 void SdlPlatform::showForm(Form& form, const std::string& title) {
     Rect client = form.clientRect();
     SDL_Rect display{0, 0, client.w, client.h};
-    Rect at;
-    createOnNamedScreen(title, client, display, at);
+    SDL_GetDisplayBounds(0, &display);
+    Rect at = centredOn({display.x, display.y, display.w, display.h}, client.w, client.h);
+    window_ = SDL_CreateWindow(title.c_str(), at.x, at.y, at.w, at.h,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) throw std::runtime_error(SDL_GetError());
     // Where the system scales windows, the drawable is larger than the
     // window. Where it does not (X11), the desktop's scale enlarges the
     // window, still unseen, and input is mapped back.
@@ -115,26 +118,6 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     // Painted by the loop once the focus is in: one first frame, not two.
     form.invalidateAll();
     pending_.push(InputEvent::of(InputEvent::Type::FocusGained));
-}
-
-void SdlPlatform::createOnNamedScreen(const std::string& title, const Rect& client, SDL_Rect& display, Rect& at) {
-    // SDL puts a window on the first display that holds its place, and the
-    // screens of one X display all begin at 0,0: each display is tried in
-    // turn until the window is on the screen the display names.
-    const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
-    const int displays = std::max(1, SDL_GetNumVideoDisplays());
-    for (int i = 0; i < displays; ++i) {
-        display = {0, 0, client.w, client.h};
-        SDL_GetDisplayBounds(i, &display);
-        at = centredOn({display.x, display.y, display.w, display.h}, client.w, client.h);
-        const int onDisplay = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_MASK | static_cast<unsigned>(i));
-        window_ = SDL_CreateWindow(title.c_str(), onDisplay, onDisplay, at.w, at.h, flags);
-        if (!window_) throw std::runtime_error(SDL_GetError());
-        if (i + 1 == displays || os::onNamedScreen(window_)) break;
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-    }
-    SDL_SetWindowPosition(window_, at.x, at.y);
 }
 
 void SdlPlatform::hideForm(Form&) {

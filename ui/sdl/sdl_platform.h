@@ -16,7 +16,6 @@
 
 struct SDL_Window;
 union SDL_Event;
-struct SDL_Rect;
 
 namespace ui {
 
@@ -55,9 +54,6 @@ private:
     // SDL's filter of new events: while collectInput() pumps, it keeps them
     // here instead of in SDL's queue, which holds no more than 65,535.
     static int keepWhileCollecting(void* self, SDL_Event* e);
-    // Makes the hidden window, centred on the screen the display names; sets
-    // that screen's bounds and the window's place.
-    void createOnNamedScreen(const std::string& title, const Rect& client, SDL_Rect& display, Rect& at);
     // Puts the window back to its design size when something else changed it.
     void keepDesignSize();
     // A window coordinate as a design one.

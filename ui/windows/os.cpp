@@ -125,8 +125,6 @@ int desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(
 
 int colourDepth(SDL_Window*) { return 0; }  // SDL names every format there
 
-bool onNamedScreen(SDL_Window*) { return true; }  // one desktop of monitors
-
 std::unique_ptr<Keyboard> openKeyboard(SDL_Window*) { return nullptr; }  // SDL reads the keys
 
 void windowClosing(SDL_Window*) {}
