@@ -293,6 +293,43 @@ TEST(InputQueue, AFloodOfEscAndFocusStaysBounded) {
     EXPECT_EQ(str(pending.events().back()), "down \x1b");
 }
 
+// Keys as the design's system gives them: FormKeyPress sees Esc's 27 for
+// Ctrl+[ too, and START takes Enter only without Shift, Ctrl or Alt, AltGr
+// being Ctrl+Alt there.
+TEST(SdlPlatformInput, KeysAsTheDesignsSystemGivesThem) {
+    struct Case {
+        const char* name;
+        int sym;
+        bool shift, ctrl, alt, altGr;
+        char ch;
+        bool plain;  // no Ctrl nor Alt
+    } cases[] = {
+        {"Esc", SDLK_ESCAPE, false, false, false, false, 27, true},
+        {"Ctrl+[", SDLK_LEFTBRACKET, false, true, false, false, 27, false},
+        {"Ctrl+\\ and Ctrl+]", SDLK_RIGHTBRACKET, false, true, false, false, 29, false},
+        {"Ctrl+letter", SDLK_c, false, true, false, false, 3, false},
+        {"Ctrl+Shift+letter", SDLK_c, true, true, false, false, 3, false},
+        {"Ctrl+Shift+[ makes nothing", SDLK_LEFTBRACKET, true, true, false, false, 0, false},
+        {"[ alone", SDLK_LEFTBRACKET, false, false, false, false, '[', true},
+        {"Ctrl+Alt+[ is not Esc", SDLK_LEFTBRACKET, false, true, true, false, 0, false},
+        {"AltGr+[ is not Esc", SDLK_LEFTBRACKET, false, false, false, true, 0, false},
+        {"Enter", SDLK_RETURN, false, false, false, false, 13, true},
+        {"keypad Enter", SDLK_KP_ENTER, false, false, false, false, 13, true},
+        {"Ctrl+Enter", SDLK_RETURN, false, true, false, false, 10, false},
+        {"AltGr+Enter", SDLK_RETURN, false, false, false, true, 13, false},
+        {"Alt+letter makes nothing", SDLK_c, false, false, true, false, 0, false},
+        {"Space", SDLK_SPACE, false, false, false, false, ' ', true},
+    };
+    for (const Case& c : cases) {
+        ui::os::KeyEvent k;
+        k.sdlKey = c.sym;
+        k.shift = c.shift, k.ctrl = c.ctrl, k.alt = c.alt, k.altGr = c.altGr;
+        const InputEvent e = ui::SdlPlatform::keyEvent(k);
+        EXPECT_EQ(static_cast<int>(e.ch), static_cast<int>(c.ch)) << c.name;
+        EXPECT_EQ(!e.ctrl && !e.alt, c.plain) << c.name;
+    }
+}
+
 TEST(SdlPlatformClock, CountsFinerThanAMillisecond) {
     ui::FontCache fonts;
     ui::SdlPlatform platform(fonts);

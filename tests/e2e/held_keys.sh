@@ -9,27 +9,14 @@ source "$(dirname "$0")/lib.sh"
 PATH_CASE=${2:?own or sdl}
 REFUSE=${3:?path to the refusing preload}
 WM_DELETE=${4:?path to e2e_wm_delete}
-if [ "$PATH_CASE" == sdl ]; then
-    # The game alone runs with the preload, which comes before the
-    # sanitizers' runtime in a sanitized build.
-    printf '#!/bin/sh\nLD_PRELOAD=%q ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 exec %q "$@"\n' \
-        "$REFUSE" "$GAME" >"$E2E_TMP/game"
-    chmod +x "$E2E_TMP/game"
-    GAME=$E2E_TMP/game
-fi
+[ "$PATH_CASE" == sdl ] && read_keys_from_sdl "$REFUSE"
 start_x 1280 1024 # Xvfb's own repeat: 660 ms, then 25 a second
 release() { xdotool keyup space Return 2>/dev/null || true; }
 at_exit release
 
-path_check() {
-    local refused
-    refused=$(grep -c '^refuse_display: ' "$E2E_TMP/game.err" || true)
-    if [ "$PATH_CASE" == sdl ]; then check "the game's own connection refused" "$((refused > 0))" 1; fi
-}
-
 # --- Space held for 3 s: nothing while it is down, one spin as it comes up.
 start_game
-path_check
+[ "$PATH_CASE" == own ] || keys_read_from_sdl
 focus_game
 xdotool keydown space
 sleep 3
