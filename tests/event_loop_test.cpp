@@ -306,7 +306,7 @@ TEST(SdlPlatformInput, KeysAsTheDesignsSystemGivesThem) {
     } cases[] = {
         {"Esc", SDLK_ESCAPE, false, false, false, false, 27, true},
         {"Ctrl+[", SDLK_LEFTBRACKET, false, true, false, false, 27, false},
-        {"Ctrl+\\ and Ctrl+]", SDLK_RIGHTBRACKET, false, true, false, false, 29, false},
+        {"Ctrl+]", SDLK_RIGHTBRACKET, false, true, false, false, 29, false},
         {"Ctrl+letter", SDLK_c, false, true, false, false, 3, false},
         {"Ctrl+Shift+letter", SDLK_c, true, true, false, false, 3, false},
         {"Ctrl+Shift+[ makes nothing", SDLK_LEFTBRACKET, true, true, false, false, 0, false},
