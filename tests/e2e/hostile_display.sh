@@ -30,6 +30,10 @@ case "$CASE" in
 30-bit)
     XVFB_OPTIONS+=(-screen 0 1280x1024x30)
     start_x 1280 1024
+    # SDL paints this display through an OpenGL driver, which keeps some
+    # memory and is unloaded before a sanitized build's leak check, so that
+    # it cannot be named to be let off: that check is left to the other cases.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
     start_game
     # The first frame: the reels' three sevens in pure red, the balance's 0
     # in pure green, where the window lies centred.
