@@ -11,8 +11,6 @@ REFUSE=${3:?path to the refusing preload}
 WM_DELETE=${4:?path to e2e_wm_delete}
 [ "$PATH_CASE" == sdl ] && read_keys_from_sdl "$REFUSE"
 start_x 1280 1024 # Xvfb's own repeat: 660 ms, then 25 a second
-release() { xdotool keyup space Return 2>/dev/null || true; }
-at_exit release
 
 # --- Space held for 3 s: nothing while it is down, one spin as it comes up.
 start_game
