@@ -207,11 +207,19 @@ std::string str(const InputEvent& e) {
     case T::MouseMove: return "move " + std::to_string(e.x) + "," + std::to_string(e.y);
     case T::MouseDown: return "press " + std::to_string(e.x) + "," + std::to_string(e.y);
     case T::CloseRequest: return "close";
+    case T::FocusLost: return "focus lost";
+    case T::FocusGained: return "focus gained";
     default: return "other";
     }
 }
 
-TEST(SdlPlatformInput, HeldKeysAndMotionFoldAndEverythingElseIsKeptInOrder) {
+std::vector<std::string> strs(const ui::InputQueue& q) {
+    std::vector<std::string> kept;
+    for (const InputEvent& e : q.events()) kept.push_back(str(e));
+    return kept;
+}
+
+TEST(InputQueue, HeldKeysAndMotionFoldAndEverythingElseIsKeptInOrder) {
     const InputEvent enter = InputEvent::keyDown(ui::Key::Return, 'e'), again = InputEvent::keyDown(ui::Key::Return, 'e', true);
     const InputEvent space = InputEvent::keyDown(ui::Key::Space, 's'), spaceUp = InputEvent::keyUp(ui::Key::Space);
     auto move = [](int x) { return InputEvent::mouse(T::MouseMove, x, x); };
@@ -229,22 +237,97 @@ TEST(SdlPlatformInput, HeldKeysAndMotionFoldAndEverythingElseIsKeptInOrder) {
          {"move 2,2", "press 2,2", "move 4,4"}},
     };
     for (const Case& c : cases) {
-        std::deque<InputEvent> pending;
-        for (const InputEvent& e : c.in) ui::SdlPlatform::keep(pending, e);
-        std::vector<std::string> kept;
-        for (const InputEvent& e : pending) kept.push_back(str(e));
-        EXPECT_EQ(kept, c.kept) << c.name;
+        ui::InputQueue pending;
+        for (const InputEvent& e : c.in) pending.push(e);
+        EXPECT_EQ(strs(pending), c.kept) << c.name;
     }
 }
 
-TEST(SdlPlatformInput, AFullQueueStillTakesWhatClosesTheGame) {
-    std::deque<InputEvent> pending(ui::SdlPlatform::kMaxPendingInput, InputEvent::keyUp(ui::Key::Space));
-    ui::SdlPlatform::keep(pending, InputEvent::keyDown(ui::Key::Space, ' '));
-    ui::SdlPlatform::keep(pending, InputEvent::keyDown(ui::Key::Escape, 27));
-    ui::SdlPlatform::keep(pending, InputEvent::of(T::CloseRequest));
-    ASSERT_EQ(pending.size(), ui::SdlPlatform::kMaxPendingInput + 2);
-    EXPECT_EQ(str(pending[pending.size() - 2]), "down \x1b");
-    EXPECT_EQ(str(pending.back()), "close");
+// A queue filled to its bound with key releases, then what follows.
+TEST(InputQueue, PastItsBoundTakesOnlyTheFirstEscAndCloseAndTheFocusLastChange) {
+    const InputEvent esc = InputEvent::keyDown(ui::Key::Escape, 27), ctrlBracket = InputEvent::keyDown(ui::Key::Other, 27);
+    const InputEvent space = InputEvent::keyDown(ui::Key::Space, ' '), close = InputEvent::of(T::CloseRequest);
+    const InputEvent lost = InputEvent::of(T::FocusLost), gained = InputEvent::of(T::FocusGained);
+    struct Case {
+        const char* name;
+        std::vector<InputEvent> in;
+        std::vector<std::string> tail;  // what was kept past the bound
+    } cases[] = {
+        {"an ordinary key is dropped", {space}, {}},
+        {"Esc and the close are kept", {space, esc, close}, {"down \x1b", "close"}},
+        {"Ctrl+[ is Esc", {ctrlBracket, esc}, {"down \x1b"}},
+        {"only the first of each", {esc, close, esc, close, esc}, {"down \x1b", "close"}},
+        {"focus: lost, then gained", {lost, gained, gained}, {"focus lost", "focus gained"}},
+        {"focus: lost, gained, lost", {lost, gained, lost}, {"focus lost"}},
+        {"focus: gained, then lost", {gained, lost}, {"focus lost"}},
+    };
+    for (const Case& c : cases) {
+        ui::InputQueue pending;
+        for (std::size_t i = 0; i < ui::InputQueue::kMax; ++i) pending.push(InputEvent::keyUp(ui::Key::Space));
+        for (const InputEvent& e : c.in) pending.push(e);
+        std::vector<std::string> all = strs(pending);
+        ASSERT_GE(all.size(), ui::InputQueue::kMax) << c.name;
+        EXPECT_EQ(std::vector<std::string>(all.begin() + ui::InputQueue::kMax, all.end()), c.tail) << c.name;
+    }
+}
+
+// Millions of Esc presses between other keys, and the focus coming and
+// going, while a sound holds the loop: the queue stays at its bound, and
+// once the first Esc has been handed out the next one still comes.
+TEST(InputQueue, AFloodOfEscAndFocusStaysBounded) {
+    ui::InputQueue pending;
+    std::size_t most = 0;
+    for (int i = 0; i < 2'000'000; ++i) {
+        pending.push(InputEvent::keyDown(ui::Key::Escape, 27));
+        pending.push(InputEvent::keyDown(ui::Key::Space, ' '));
+        pending.push(InputEvent::of(i % 2 ? T::FocusLost : T::FocusGained));
+        pending.push(InputEvent::of(T::CloseRequest));
+        most = std::max(most, pending.events().size());
+    }
+    EXPECT_LE(most, ui::InputQueue::kMax + 4);
+    // Drained and full again, it takes Esc again.
+    while (pending.pop()) {
+    }
+    for (std::size_t i = 0; i < ui::InputQueue::kMax; ++i) pending.push(InputEvent::keyUp(ui::Key::Space));
+    pending.push(InputEvent::keyDown(ui::Key::Escape, 27));
+    EXPECT_EQ(str(pending.events().back()), "down \x1b");
+}
+
+// Keys as the design's system gives them: FormKeyPress sees Esc's 27 for
+// Ctrl+[ too, and START takes Enter only without Shift, Ctrl or Alt, AltGr
+// being Ctrl+Alt there.
+TEST(SdlPlatformInput, KeysAsTheDesignsSystemGivesThem) {
+    struct Case {
+        const char* name;
+        int sym;
+        bool shift, ctrl, alt, altGr;
+        char ch;
+        bool plain;  // no Ctrl nor Alt
+    } cases[] = {
+        {"Esc", SDLK_ESCAPE, false, false, false, false, 27, true},
+        {"Ctrl+[", SDLK_LEFTBRACKET, false, true, false, false, 27, false},
+        {"Ctrl+]", SDLK_RIGHTBRACKET, false, true, false, false, 29, false},
+        {"Ctrl+letter", SDLK_c, false, true, false, false, 3, false},
+        {"Ctrl+Shift+letter", SDLK_c, true, true, false, false, 3, false},
+        {"Ctrl+Shift+[ makes nothing", SDLK_LEFTBRACKET, true, true, false, false, 0, false},
+        {"[ alone", SDLK_LEFTBRACKET, false, false, false, false, '[', true},
+        {"Ctrl+Alt+[ is not Esc", SDLK_LEFTBRACKET, false, true, true, false, 0, false},
+        {"AltGr+[ is not Esc", SDLK_LEFTBRACKET, false, false, false, true, 0, false},
+        {"Enter", SDLK_RETURN, false, false, false, false, 13, true},
+        {"keypad Enter", SDLK_KP_ENTER, false, false, false, false, 13, true},
+        {"Ctrl+Enter", SDLK_RETURN, false, true, false, false, 10, false},
+        {"AltGr+Enter", SDLK_RETURN, false, false, false, true, 13, false},
+        {"Alt+letter makes nothing", SDLK_c, false, false, true, false, 0, false},
+        {"Space", SDLK_SPACE, false, false, false, false, ' ', true},
+    };
+    for (const Case& c : cases) {
+        ui::os::KeyEvent k;
+        k.sdlKey = c.sym;
+        k.shift = c.shift, k.ctrl = c.ctrl, k.alt = c.alt, k.altGr = c.altGr;
+        const InputEvent e = ui::SdlPlatform::keyEvent(k);
+        EXPECT_EQ(static_cast<int>(e.ch), static_cast<int>(c.ch)) << c.name;
+        EXPECT_EQ(!e.ctrl && !e.alt, c.plain) << c.name;
+    }
 }
 
 TEST(SdlPlatformClock, CountsFinerThanAMillisecond) {

@@ -237,6 +237,29 @@ TEST(Keys, EscClosesTheGameInEveryState) {
     }
 }
 
+// Two million Esc presses between two million other keys, and as many
+// closes, while a 59 s sound holds the game: what is kept stays bounded, and
+// the first Esc closes the game once the sound has ended.
+TEST(Keys, AFloodOfEscDuringASoundIsBoundedAndTheFirstCloses) {
+    Game g;
+    g.sound.lengths = {{"coins.wav", 59000}};
+    std::size_t most = 0;
+    g.sound.whilePlaying = [&g, &most](const std::string& name) {
+        if (name != "coins.wav") return;
+        for (int i = 0; i < 2'000'000; ++i) {
+            g.platform.arrived.push(InputEvent::keyDown(ui::Key::Escape, 27));
+            g.platform.arrived.push(InputEvent::keyDown(ui::Key::Other, 'q'));
+            g.platform.arrived.push(InputEvent::of(InputEvent::Type::CloseRequest));
+            most = std::max(most, g.platform.arrived.events().size());
+        }
+    };
+    g.pressReturn(0);
+    g.runUntil(60000);
+    EXPECT_TRUE(g.form->closed());
+    EXPECT_EQ(g.platform.clock, 59000);
+    EXPECT_LE(most, ui::InputQueue::kMax + 2);
+}
+
 TEST(Keys, TheWindowManagersCloseEndsTheGame) {
     Game g;
     g.input(10, InputEvent::of(InputEvent::Type::CloseRequest));

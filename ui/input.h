@@ -1,6 +1,10 @@
 // Input events as the toolkit sees them, independent of the platform layer.
 #pragma once
 
+#include <cstddef>
+#include <deque>
+#include <optional>
+
 namespace ui {
 
 enum class Key { Other, Escape, Return, Space };
@@ -52,6 +56,25 @@ struct InputEvent {
         e.type = t;
         return e;
     }
+};
+
+// Input waiting for the event loop, in order, bounded whatever arrives. The
+// repeats of a held key and runs of mouse motion fold into one, since only
+// their last state matters. Past kMax events, only what closes the game or
+// moves the focus is still taken: the first Esc and the first close, and the
+// focus's last change.
+class InputQueue {
+public:
+    static constexpr std::size_t kMax = 1u << 20;
+
+    void push(const InputEvent& in);
+    std::optional<InputEvent> pop();
+    bool empty() const { return events_.empty(); }
+    const std::deque<InputEvent>& events() const { return events_; }
+
+private:
+    std::deque<InputEvent> events_;
+    std::size_t escapes_ = 0, closes_ = 0;  // of those in events_
 };
 
 }  // namespace ui

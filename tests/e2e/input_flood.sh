@@ -3,12 +3,20 @@
 # manager's close: far more than SDL's queue of 65,535 events holds. No input
 # may be lost, so either must close the game, and the backlog must drain in a
 # moment once the sound has ended.
-# Usage: input_flood.sh path/to/brimvale path/to/e2e_key_flood path/to/e2e_wm_delete
+# With "sdl", the keys come from SDL's events, as where the game's own X
+# connection is refused: 1,000 presses, since SDL's X11 backend drains a
+# backlog in time quadratic in its length (70,000 take it most of a minute).
+# Usage: input_flood.sh path/to/brimvale path/to/e2e_key_flood path/to/e2e_wm_delete [sdl path/to/refuse_display.so]
 source "$(dirname "$0")/lib.sh"
 FLOOD=${2:?path to e2e_key_flood}
 WM_DELETE=${3:?path to e2e_wm_delete}
 PRESSES=70000
 SOUND_MS=3000
+KEYS=${4:-own}
+if [ "$KEYS" == sdl ]; then
+    read_keys_from_sdl "${5:?path to refuse_display.so}"
+    PRESSES=1000
+fi
 
 start_x 1280 1024
 # A long coins sound in the folder the game runs in, which it looks in first.
@@ -18,6 +26,7 @@ sox -n -r 44100 -c 2 -b 16 "$E2E_TMP/cwd/coins.wav" synth $((SOUND_MS / 1000)) s
 # as the flood's last key, or "close" for the window manager's close.
 flood() {
     start_game
+    [ "$KEYS" == own ] || keys_read_from_sdl
     focus_game
     press space
     local t0 sound_at sent

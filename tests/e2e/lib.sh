@@ -29,6 +29,23 @@ start_game() {
     echo "window $WIN mapped ${STARTUP_MS} ms after exec"
 }
 
+# read_keys_from_sdl REFUSE_SO: the games started after this run with the
+# preload that refuses the X connections the game opens itself, so that it
+# reads its keys from SDL's events. The preload comes before a sanitized
+# build's runtime, which must be told to allow it.
+read_keys_from_sdl() {
+    printf '#!/bin/sh\nLD_PRELOAD=%q ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 exec %q "$@"\n' \
+        "$1" "$GAME" >"$E2E_TMP/game"
+    chmod +x "$E2E_TMP/game"
+    GAME=$E2E_TMP/game
+}
+
+# keys_read_from_sdl: passes when the last game started refused its own
+# connection, as read_keys_from_sdl makes it.
+keys_read_from_sdl() {
+    check "the game's own connection refused" "$(grep -c '^refuse_display: ' "$E2E_TMP/game.err" || true)" 1
+}
+
 # Keys go through XTEST to the focused window, as a keyboard's would.
 focus_game() { xdotool windowfocus --sync "$WIN"; }
 press() { xdotool key --delay 30 "$@"; }

@@ -38,6 +38,9 @@ public:
         ui::InputEvent event;
     };
     std::deque<Scheduled> script;  // kept in time order by `at`
+    // Input that came while the loop was held (by a sound), bounded as the
+    // SDL platform bounds its own; handed out before the script's.
+    ui::InputQueue arrived;
     std::vector<std::string> errors;
     int paints = 0;
     std::string shownTitle;
@@ -55,6 +58,7 @@ public:
     ui::Time now() override { return ui::millis(clock) + sinceClock; }
 
     std::optional<ui::InputEvent> pollInput() override {
+        if (auto e = arrived.pop()) return e;
         if (script.empty() || script.front().at > clock) return std::nullopt;
         ui::InputEvent e = script.front().event;
         script.pop_front();
@@ -62,6 +66,7 @@ public:
     }
 
     void waitForInput(std::optional<ui::Time> deadline) override {
+        if (!arrived.empty()) return;
         Millis next = script.empty() ? -1 : script.front().at;
         if (!deadline && next < 0) throw std::logic_error("the loop would wait for ever");
         ui::Time until = deadline ? (wake ? std::max(now(), wake(*deadline)) : *deadline) : ui::millis(next);

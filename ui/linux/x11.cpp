@@ -1,5 +1,5 @@
-// The window on Linux: X11's density setting, the keyboard on a connection
-// of our own, X's errors at the end, and SDL's own error box.
+// The window on Linux: X11's density setting and screens, the keyboard on a
+// connection of our own, X's errors about our window, and SDL's own error box.
 #include "ui/linux/x11.h"
 
 #include <SDL.h>
@@ -7,17 +7,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "ui/sdl/system_seam.h"
 
 // Last, since Xlib's header makes names such as None and Expose macros.
 #include <SDL_syswm.h>
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
 #include <bitset>
-#include <type_traits>
 
 namespace ui::os {
 
@@ -42,21 +43,69 @@ double scaleForXftDpi(std::string_view resources) {
     return 1;
 }
 
-double desktopScale(SDL_Window* window) {
+namespace {
+
+// The window's X connection (SDL's) and id; nothing where it is not on X11.
+bool x11Window(SDL_Window* window, Display*& display, Window& id) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
-    // SDL has libX11 loaded already; this only finds the one function in it.
-    void* x11 = SDL_LoadObject("libX11.so.6");
-    if (!x11) return 1;
-    double scale = 1;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    id = info.info.x11.window;
+    return true;
+}
+
+// Another client may destroy our window (xdotool windowclose) while SDL
+// still sends requests about it, and Xlib's default handler ends the program
+// with status 1 for the first BadWindow. Errors about our own window are
+// taken as its close, and once it closes none matters; any other goes to the
+// handler there was before. Set before SDL connects, so that SDL, which
+// restores the handler it found as it disconnects, keeps this one.
+Window ownWindow = 0;
+bool windowLost = false, closing = false;
+XErrorHandler earlierHandler = nullptr;
+
+void loseWindow() {
+    if (windowLost) return;
+    windowLost = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);  // no Xlib call may be made from an error handler
+}
+
+int onXError(Display* display, XErrorEvent* e) {
+    if (closing) return 0;
+    if (ownWindow && e->resourceid == ownWindow && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+        loseWindow();
+        return 0;
+    }
+    return earlierHandler ? earlierHandler(display, e) : 0;
+}
+
+// The modifier bits AltGr sets: the third level's shift, or the older
+// Mode_switch. The design's system reports AltGr as Ctrl+Alt.
+unsigned altGrMask(Display* display) {
+    return XkbKeysymToModifiers(display, XK_ISO_Level3_Shift) | XkbKeysymToModifiers(display, XK_Mode_switch);
+}
+
+}  // namespace
+
+double desktopScale(SDL_Window* window) {
+    Display* display = nullptr;
+    Window id = 0;
+    if (!x11Window(window, display, id)) return 1;
     // The RESOURCE_MANAGER property of the root window, as read when SDL
     // connected to the display.
-    using ResourceString = char* (*)(Display*);
-    if (auto resources = reinterpret_cast<ResourceString>(SDL_LoadFunction(x11, "XResourceManagerString")))
-        if (const char* db = resources(info.info.x11.display)) scale = scaleForXftDpi(db);
-    SDL_UnloadObject(x11);
-    return scale;
+    const char* db = XResourceManagerString(display);
+    return db ? scaleForXftDpi(db) : 1;
+}
+
+int colourDepth(SDL_Window* window) {
+    Display* display = nullptr;
+    Window id = 0;
+    XWindowAttributes a;
+    if (!x11Window(window, display, id) || !XGetWindowAttributes(display, id, &a)) return 0;
+    return a.depth;
 }
 
 namespace {
@@ -67,69 +116,40 @@ namespace {
 // 70,000 presses. Here each key costs the same, and SDL is sent no keys.
 class X11Keys : public Keyboard {
 public:
-    void* lib = nullptr;
     Display* display = nullptr;  // ours
     Display* sdlDisplay = nullptr;
     Window window = 0;
+    unsigned altGr = 0;
     std::bitset<256> held;  // by key code
-
-    decltype(&XOpenDisplay) openDisplay = nullptr;
-    decltype(&XCloseDisplay) closeDisplay = nullptr;
-    decltype(&XDisplayString) displayString = nullptr;
-    decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
-    decltype(&XSelectInput) selectInput = nullptr;
-    decltype(&XConnectionNumber) connectionNumber = nullptr;
-    decltype(&XEventsQueued) eventsQueued = nullptr;
-    decltype(&XNextEvent) nextEvent = nullptr;
-    decltype(&XPeekEvent) peekEvent = nullptr;
-    decltype(&XLookupKeysym) lookupKeysym = nullptr;
-    decltype(&XFlush) flush = nullptr;
 
     X11Keys() = default;
     X11Keys(const X11Keys&) = delete;
     X11Keys& operator=(const X11Keys&) = delete;
     ~X11Keys() override {
-        if (display) closeDisplay(display);
-        if (lib) SDL_UnloadObject(lib);  // SDL keeps the library loaded
+        if (display) XCloseDisplay(display);
     }
 
-    // Nothing when the window is not on X11, or the connection fails: SDL
-    // then reads the keys itself.
+    // Nothing when the window is not on X11, or the connection fails, or
+    // the server cannot tell a held key from one pressed again: SDL then
+    // reads the keys itself.
     static std::unique_ptr<X11Keys> open(SDL_Window* w) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
         auto x = std::make_unique<X11Keys>();
-        x->lib = SDL_LoadObject("libX11.so.6");
-        if (!x->lib) return nullptr;
-        bool found = true;
-        auto find = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(x->lib, name));
-            found = found && fn;
-        };
-        find(x->openDisplay, "XOpenDisplay");
-        find(x->closeDisplay, "XCloseDisplay");
-        find(x->displayString, "XDisplayString");
-        find(x->getWindowAttributes, "XGetWindowAttributes");
-        find(x->selectInput, "XSelectInput");
-        find(x->connectionNumber, "XConnectionNumber");
-        find(x->eventsQueued, "XEventsQueued");
-        find(x->nextEvent, "XNextEvent");
-        find(x->peekEvent, "XPeekEvent");
-        find(x->lookupKeysym, "XLookupKeysym");
-        find(x->flush, "XFlush");
-        if (!found) return nullptr;
-        x->sdlDisplay = info.info.x11.display;
-        x->window = info.info.x11.window;
+        if (!x11Window(w, x->sdlDisplay, x->window)) return nullptr;
         XWindowAttributes a;
-        if (!x->getWindowAttributes(x->sdlDisplay, x->window, &a)) return nullptr;
-        x->display = x->openDisplay(x->displayString(x->sdlDisplay));
+        if (!XGetWindowAttributes(x->sdlDisplay, x->window, &a)) return nullptr;
+        x->display = XOpenDisplay(XDisplayString(x->sdlDisplay));
         if (!x->display) return nullptr;
-        // Any number of clients may take a window's keys.
-        x->selectInput(x->display, x->window, KeyPressMask | KeyReleaseMask);
-        x->selectInput(x->sdlDisplay, x->window, a.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
-        x->flush(x->display);
-        x->flush(x->sdlDisplay);
+        // A held key then comes as presses alone, with no release between
+        // them: Space clicks only when it is let go.
+        Bool detectable = False;
+        if (!XkbSetDetectableAutoRepeat(x->display, True, &detectable) || !detectable) return nullptr;
+        x->altGr = altGrMask(x->display);
+        // Any number of clients may take a window's keys. The structure's
+        // events bring the window's destruction by another client.
+        XSelectInput(x->display, x->window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+        XSelectInput(x->sdlDisplay, x->window, a.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
+        XFlush(x->display);
+        XFlush(x->sdlDisplay);
         return x;
     }
 
@@ -145,63 +165,78 @@ public:
     }
 
     void take(const std::function<void(const KeyEvent&)>& key) override {
-        auto queued = [this] {
-            int q = eventsQueued(display, QueuedAlready);
-            return q > 0 ? q : eventsQueued(display, QueuedAfterReading);
-        };
         XEvent ev;
-        while (queued() > 0) {
-            nextEvent(display, &ev);
+        while (XPending(display) > 0) {
+            XNextEvent(display, &ev);
+            if (ev.type == MappingNotify) {  // a new layout: AltGr may have moved
+                XRefreshKeyboardMapping(&ev.xmapping);
+                altGr = altGrMask(display);
+                continue;
+            }
+            if (ev.type == DestroyNotify && ev.xdestroywindow.window == window) {
+                loseWindow();
+                continue;
+            }
             if (ev.type != KeyPress && ev.type != KeyRelease) continue;
             XKeyEvent& k = ev.xkey;
-            if (k.type == KeyRelease && queued() > 0) {
-                XEvent next;
-                peekEvent(display, &next);
-                // The keyboard's auto-repeat: a release and a press at once.
-                if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time - k.time < 2) continue;
-            }
             KeyEvent e;
             e.down = k.type == KeyPress;
             e.repeat = e.down && held[k.keycode & 255];
             held[k.keycode & 255] = e.down;
-            e.sdlKey = sdlKeycode(lookupKeysym(&k, 0));
+            e.sdlKey = sdlKeycode(XLookupKeysym(&k, 0));
             e.shift = (k.state & ShiftMask) != 0;
             e.ctrl = (k.state & ControlMask) != 0;
             e.alt = (k.state & Mod1Mask) != 0;
+            e.altGr = (k.state & altGr) != 0;
             key(e);
         }
     }
 
     // Either connection, ours or SDL's, may bring something.
     bool wait(int ms) override {
-        flush(display);
-        flush(sdlDisplay);
-        if (eventsQueued(display, QueuedAlready) > 0 || eventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
-        pollfd fds[2] = {{connectionNumber(sdlDisplay), POLLIN, 0}, {connectionNumber(display), POLLIN, 0}};
+        XFlush(display);
+        XFlush(sdlDisplay);
+        if (XEventsQueued(display, QueuedAlready) > 0 || XEventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
+        pollfd fds[2] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
         return ::poll(fds, 2, ms) > 0;
     }
 };
 
 }  // namespace
 
-std::unique_ptr<Keyboard> openKeyboard(SDL_Window* window) { return X11Keys::open(window); }
+int screenNamed(std::string_view display) {
+    // host:display.screen, the screen 0 when not given.
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos) return 0;
+    const std::size_t dot = display.find('.', colon);
+    if (dot == std::string_view::npos) return 0;
+    int screen = 0;
+    const std::string_view n = display.substr(dot + 1);
+    auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), screen);
+    return error == std::errc() && end == n.data() + n.size() && screen > 0 ? screen : 0;
+}
+
+void prepareVideo() {
+    earlierHandler = XSetErrorHandler(onXError);
+    // SDL lists each screen's monitors from screen 0 on, whichever the
+    // display names, and puts a window on the first that holds its place:
+    // the screens all begin at 0,0, so that is screen 0. Without RandR it
+    // knows the named screen alone, as one display.
+    const char* display = std::getenv("DISPLAY");
+    if (display && screenNamed(display) > 0 && !SDL_GetHint(SDL_HINT_VIDEO_X11_XRANDR))
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+}
+
+std::unique_ptr<Keyboard> openKeyboard(SDL_Window* window) {
+    Display* display = nullptr;
+    if (!x11Window(window, display, ownWindow)) return nullptr;
+    return X11Keys::open(window);
+}
 
 // Destroying its window, SDL still sends a request or two about it (the
-// release of an input grab) that the server answers with BadWindow, and
-// Xlib's default handler ends the program with status 1 for it: a close
-// that went well would look like a failure. At the end nothing such an
-// error says can matter.
-void windowClosing(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    void* x11 = SDL_LoadObject("libX11.so.6");
-    if (!x11) return;
-    using Handler = int (*)(Display*, XErrorEvent*);
-    if (auto setHandler = reinterpret_cast<Handler (*)(Handler)>(SDL_LoadFunction(x11, "XSetErrorHandler")))
-        setHandler([](Display*, XErrorEvent*) { return 0; });
-    SDL_UnloadObject(x11);  // SDL keeps the library loaded
-}
+// release of an input grab) that the server answers with BadWindow: a close
+// that went well would look like a failure.
+void windowClosing(SDL_Window*) { closing = true; }
 
 void showErrorBox(SDL_Window* window, const std::string& title, const std::string& message) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window);

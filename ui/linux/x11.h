@@ -9,4 +9,7 @@ namespace ui::os {
 // 1 when it is not set or is no positive number.
 double scaleForXftDpi(std::string_view resources);
 
+// The screen an X display name ("host:0.1") names; 0 when it names none.
+int screenNamed(std::string_view display);
+
 }  // namespace ui::os

@@ -27,6 +27,7 @@ SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     // game would run unseen: only drivers that show a window, unless SDL is
     // told to use another.
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, os::videoDrivers());
+    os::prepareVideo();
 }
 
 void SdlPlatform::openWhile(const std::function<void()>& work) {
@@ -108,11 +109,18 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
         painter_.scale = std::max(1.0, std::floor(drawable * 4.0 / client.w) / 4);
     }
     SDL_GetWindowSize(window_, &width_, &height_);
-    // SDL cannot paint a display of 256 colours (it names no format for
-    // one) or fewer: better to say so than to show a window of one colour.
-    const Uint32 format = SDL_GetWindowPixelFormat(window_);
-    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)
+    // SDL cannot paint 256 colours or fewer: better to say so than to show
+    // a window of one colour. It paints in software in the format of the
+    // window's visual, and names none for 30-bit colour: there it paints
+    // through its renderer, which converts.
+    const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+    const bool named = windowFormat != SDL_PIXELFORMAT_UNKNOWN;
+    const int depth = named ? static_cast<int>(SDL_BITSPERPIXEL(windowFormat)) : os::colourDepth(window_);
+    if ((named && SDL_ISPIXELFORMAT_INDEXED(windowFormat)) || (depth > 0 && depth < 15))
         throw std::runtime_error("the display has too few colours: the game needs 15-bit colour or more");
+    if (!named) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");  // read as the surface is first made
+    if (!SDL_GetWindowSurface(window_))
+        throw std::runtime_error(std::string("cannot paint the window: ") + SDL_GetError());
     if (SDL_Surface* icon = surfaceOf(form.icon)) SDL_SetWindowIcon(window_, icon);
     keyboard_ = os::openKeyboard(window_);
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
@@ -120,7 +128,7 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     SDL_RaiseWindow(window_);
     // Painted by the loop once the focus is in: one first frame, not two.
     form.invalidateAll();
-    pending_.push_back(InputEvent::of(InputEvent::Type::FocusGained));
+    pending_.push(InputEvent::of(InputEvent::Type::FocusGained));
 }
 
 void SdlPlatform::hideForm(Form&) {
@@ -150,22 +158,32 @@ void SdlPlatform::showFatalError(const std::string& title, const std::string& me
     os::showFatalError(title, message);
 }
 
-InputEvent SdlPlatform::keyEvent(bool down, bool repeat, int sym, bool shift, bool ctrl, bool alt) {
+InputEvent SdlPlatform::keyEvent(const os::KeyEvent& key) {
     InputEvent k;
-    k.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-    k.repeat = repeat;
-    k.shift = shift;
-    k.ctrl = ctrl;
-    k.alt = alt;
+    k.type = key.down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+    k.repeat = key.repeat;
+    k.shift = key.shift;
+    // The design's system gives AltGr as Ctrl+Alt: it is no plain Enter.
+    k.ctrl = key.ctrl || key.altGr;
+    k.alt = key.alt || key.altGr;
+    // Ctrl alone makes the control characters of letters and of [ \ ],
+    // and so Ctrl+[ is Esc's 27; with Alt too, AltGr's character, or none.
+    const bool control = k.ctrl && !k.alt;
+    const int sym = key.sdlKey;
     switch (sym) {
     case SDLK_ESCAPE: k.key = Key::Escape; k.ch = 27; break;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: k.key = Key::Return; k.ch = 13; break;
+    case SDLK_KP_ENTER: k.key = Key::Return; k.ch = control ? 10 : 13; break;
     case SDLK_SPACE: k.key = Key::Space; k.ch = ' '; break;
-    case SDLK_BACKSPACE: k.ch = 8; break;
+    case SDLK_BACKSPACE: k.ch = control ? 127 : 8; break;
     case SDLK_TAB: k.ch = 9; break;
     default:
-        if (sym >= 32 && sym < 127) k.ch = static_cast<char>(sym);
+        if (control) {
+            if (sym >= 'a' && sym <= 'z') k.ch = static_cast<char>(sym - 'a' + 1);
+            else if (!k.shift && (sym == '[' || sym == '\\' || sym == ']')) k.ch = static_cast<char>(sym - '@');
+        } else if (!k.alt && sym >= 32 && sym < 127) {
+            k.ch = static_cast<char>(sym);
+        }
     }
     return k;
 }
@@ -190,8 +208,15 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const Uint16 mod = e.key.keysym.mod;
-        return keyEvent(e.type == SDL_KEYDOWN, e.key.repeat != 0, e.key.keysym.sym, (mod & KMOD_SHIFT) != 0,
-                        (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0);
+        os::KeyEvent key;
+        key.down = e.type == SDL_KEYDOWN;
+        key.repeat = e.key.repeat != 0;
+        key.sdlKey = e.key.keysym.sym;
+        key.shift = (mod & KMOD_SHIFT) != 0;
+        key.ctrl = (mod & KMOD_CTRL) != 0;
+        key.alt = (mod & KMOD_ALT) != 0;
+        key.altGr = (mod & KMOD_MODE) != 0;
+        return keyEvent(key);
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -207,32 +232,12 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) {
     }
 }
 
-void SdlPlatform::keep(std::deque<InputEvent>& pending, const InputEvent& in) {
-    using T = InputEvent::Type;
-    if (!pending.empty()) {
-        InputEvent& last = pending.back();
-        if (in.type == T::MouseMove && last.type == T::MouseMove) {
-            last = in;
-            return;
-        }
-        // A held key: its first press stays, and one repeat after it.
-        if (in.type == T::KeyDown && in.repeat && last.type == T::KeyDown && last.key == in.key && last.ch == in.ch) {
-            if (last.repeat) last = in;
-            else pending.push_back(in);
-            return;
-        }
-    }
-    const bool mustKeep = in.type == T::CloseRequest || in.type == T::FocusGained || in.type == T::FocusLost ||
-                          (in.type == T::KeyDown && in.key == Key::Escape);
-    if (pending.size() < kMaxPendingInput || mustKeep) pending.push_back(in);
-}
-
 int SdlPlatform::keepWhileCollecting(void* self, SDL_Event* e) {
     auto* p = static_cast<SdlPlatform*>(self);
     // Only the event thread's own pump; SDL may call this from others.
     if (SDL_ThreadID() != p->eventThread_ || !p->collecting_) return 1;
     try {
-        if (auto in = p->translate(*e)) keep(p->pending_, *in);
+        if (auto in = p->translate(*e)) p->pending_.push(*in);
     } catch (...) {
         return 1;  // left in SDL's queue; never thrown through SDL
     }
@@ -245,13 +250,11 @@ void SdlPlatform::collectInput() {
     int n = 0;
     while ((n = SDL_PeepEvents(batch, 128, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
         for (int i = 0; i < n; ++i)
-            if (auto in = translate(batch[i])) keep(pending_, *in);
+            if (auto in = translate(batch[i])) pending_.push(*in);
     collecting_ = true;
     SDL_PumpEvents();
     collecting_ = false;
-    if (keyboard_) keyboard_->take([this](const os::KeyEvent& k) {
-        keep(pending_, keyEvent(k.down, k.repeat, k.sdlKey, k.shift, k.ctrl, k.alt));
-    });
+    if (keyboard_) keyboard_->take([this](const os::KeyEvent& k) { pending_.push(keyEvent(k)); });
     keepDesignSize();
 }
 
@@ -263,10 +266,7 @@ void SdlPlatform::keepDesignSize() {
 
 std::optional<InputEvent> SdlPlatform::pollInput() {
     if (pending_.empty()) collectInput();
-    if (pending_.empty()) return std::nullopt;
-    InputEvent in = pending_.front();
-    pending_.pop_front();
-    return in;
+    return pending_.pop();
 }
 
 void SdlPlatform::waitForInput(std::optional<Time> deadline) {
@@ -289,7 +289,7 @@ void SdlPlatform::waitForInput(std::optional<Time> deadline) {
             SDL_Event e;
             got = (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;
             if (got)
-                if (auto in = translate(e)) keep(pending_, *in);
+                if (auto in = translate(e)) pending_.push(*in);
         }
     }
     if (!got && due && *due - std::chrono::steady_clock::now() < std::chrono::milliseconds(1))

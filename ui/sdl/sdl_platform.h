@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -53,19 +52,12 @@ public:
     // never below 1.
     static double scaleFor(double desktop, const Rect& display, int width, int height);
 
-    // Input held for the loop beyond this is dropped, but for what closes
-    // the game: a flood can fill memory no further.
-    static constexpr std::size_t kMaxPendingInput = 1u << 20;
-
-    // Adds an event to the input kept for the loop: the repeats of a held key
-    // and runs of mouse motion fold into one, since only their last state
-    // matters; every other event is kept, in order.
-    static void keep(std::deque<InputEvent>& pending, const InputEvent& in);
+    // A key as the design's system gives it: its character, with Ctrl's
+    // control characters, and AltGr as Ctrl+Alt.
+    static InputEvent keyEvent(const os::KeyEvent& key);
 
 private:
     std::optional<InputEvent> translate(const SDL_Event& e);
-    // A key event from an SDL key code and the modifiers held.
-    static InputEvent keyEvent(bool down, bool repeat, int sym, bool shift, bool ctrl, bool alt);
     // SDL's filter of new events: while collectInput() pumps, it keeps them
     // here instead of in SDL's queue, which holds no more than 65,535.
     static int keepWhileCollecting(void* self, SDL_Event* e);
@@ -80,7 +72,7 @@ private:
     double scale_ = 1;    // how many times larger than designed we made the window
     int width_ = 0, height_ = 0;  // the window's size as we made it
     bool resized_ = false;        // by someone else, since it was last put back
-    std::deque<InputEvent> pending_;
+    InputQueue pending_;
     bool collecting_ = false;
     unsigned long eventThread_ = 0;
     std::unique_ptr<os::Keyboard> keyboard_;  // where the system needs it: the keyboard, read apart from SDL

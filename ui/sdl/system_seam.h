@@ -100,6 +100,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Called before SDL's video starts: sets what SDL must know from the start.
+void prepareVideo();
+
 // The SDL video drivers to try when none is asked for: only those that show
 // a window, so that the game never runs unseen.
 const char* videoDrivers();
@@ -114,6 +117,7 @@ struct KeyEvent {
     bool repeat = false;  // the keyboard's auto-repeat
     int sdlKey = 0;       // SDL_Keycode
     bool shift = false, ctrl = false, alt = false;
+    bool altGr = false;   // where the system tells it apart from Ctrl+Alt
 };
 
 // The keyboard read apart from SDL's events, where the system needs that.
@@ -126,6 +130,10 @@ public:
     // events; true if something came.
     virtual bool wait(int ms) = 0;
 };
+
+// The bits of colour of a pixel of the window's screen, for SDL names no
+// format for some (X11's depth 30, and 8 or fewer); 0 when unknown.
+int colourDepth(SDL_Window* window);
 
 // The window's keyboard, read apart from SDL; nullptr where SDL's own key
 // events serve.

@@ -82,9 +82,13 @@ std::string FaceFinder::lookedFor(const std::string& name) const {
     return "any outline face the system gives for that name";
 }
 
+void prepareVideo() {}
+
 const char* videoDrivers() { return "windows"; }
 
 double desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
+
+int colourDepth(SDL_Window*) { return 0; }  // SDL names every format there
 
 std::unique_ptr<Keyboard> openKeyboard(SDL_Window*) { return nullptr; }  // SDL reads the keys
 
