@@ -9,6 +9,7 @@
 #include "ui/random.h"
 #include "ui/sdl/audio_output.h"
 #include "ui/sdl/fonts.h"
+#include "ui/sdl/os.h"
 #include "ui/sdl/picture.h"
 #include "ui/sdl/sdl_platform.h"
 #include "ui/sdl/sound.h"
@@ -18,6 +19,9 @@
 #endif
 
 int main(int, char**) {
+    // Before anything opens a file or a connection.
+    ui::os::openStandardDescriptors();
+    ui::os::catchEndSignals();
     try {
         ui::FontCache fonts;
         ui::SdlPlatform platform(fonts);

@@ -4,7 +4,10 @@ namespace ui {
 
 Application::Application(Platform& platform, SoundPlayer& sound, RandomSource& random, TextMeasurer& text)
     : platform_(platform), sound_(sound), random_(random), text_(text), loop_(platform, &sound) {
-    sound_.whileWaiting = [&p = platform_] { p.collectInput(); };
+    sound_.whileWaiting = [&p = platform_] {
+        p.collectInput();
+        return !p.ending();
+    };
 }
 
 void Application::setTitle(const std::string& t) {

@@ -178,8 +178,10 @@ public:
         flush(display);
         flush(sdlDisplay);
         if (eventsQueued(display, QueuedAlready) > 0 || eventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
-        pollfd fds[2] = {{connectionNumber(sdlDisplay), POLLIN, 0}, {connectionNumber(display), POLLIN, 0}};
-        return ::poll(fds, 2, ms) > 0;
+        // And the signal asking the game to end.
+        const int end = endWakeDescriptor();
+        pollfd fds[3] = {{connectionNumber(sdlDisplay), POLLIN, 0}, {connectionNumber(display), POLLIN, 0}, {end, POLLIN, 0}};
+        return ::poll(fds, end >= 0 ? 3 : 2, ms) > 0;
     }
 };
 

@@ -39,6 +39,19 @@ std::vector<std::filesystem::path> alertSoundFiles();
 // Called before SDL's audio starts: picks and quiets the system's drivers.
 void prepareAudio();
 
+// The process among others, set up first thing in main. Standard
+// descriptors handed over closed are opened on the null device, so that
+// the first file or connection opened cannot take one of them and have
+// messages meant for stderr written into it.
+void openStandardDescriptors();
+// SIGTERM, SIGINT and SIGHUP ask the game to end at once: endRequested()
+// turns true and endWakeDescriptor() (-1 where there is none) turns
+// readable, for a wait that must wake for it. Signals ignored when the
+// program started (nohup) stay ignored.
+void catchEndSignals();
+bool endRequested();
+int endWakeDescriptor();
+
 // A face as the system gives it: a file, or the whole file's bytes.
 struct Face {
     std::filesystem::path file;

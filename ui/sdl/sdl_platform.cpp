@@ -238,6 +238,10 @@ void SdlPlatform::collectInput() {
     if (keyboard_) keyboard_->take([this](const os::KeyEvent& k) {
         keep(pending_, keyEvent(k.down, k.repeat, k.sdlKey, k.shift, k.ctrl, k.alt));
     });
+    if (!endSent_ && os::endRequested()) {
+        endSent_ = true;
+        keep(pending_, InputEvent::of(InputEvent::Type::CloseRequest));
+    }
     keepDesignSize();
 }
 

@@ -76,22 +76,20 @@ const Pcm* FileSoundPlayer::tone() {
     return &*tone_;
 }
 
-void FileSoundPlayer::sleep(Millis span) {
+bool FileSoundPlayer::sleep(Millis span) {
     // In short slices, taking in input between them, so that a flood of it
-    // while the sound plays overflows no queue.
-    while (span > 0) {
+    // while the sound plays overflows no queue, and the game can end at once.
+    while (span > 0 && !ending_) {
         const Millis slice = std::min<Millis>(span, 10);
         output_.sleep(slice);
         span -= slice;
-        if (whileWaiting) whileWaiting();
+        if (whileWaiting && !whileWaiting()) ending_ = true;
     }
+    return !ending_;
 }
 
 void FileSoundPlayer::wait(Millis span) {
-    attempt([&] {
-        sleep(span);
-        return true;
-    });
+    attempt([&] { return sleep(span); });
 }
 
 bool FileSoundPlayer::playPcm(const Pcm& pcm) {
@@ -127,7 +125,7 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
             return true;
         }
         const Millis step = std::clamp<Millis>(millisOf(pending), 1, 10);
-        sleep(step);
+        if (!sleep(step)) break;
         waited += step;
         const std::uint64_t left = output_.pendingBytes();
         stalled = left < pending ? 0 : stalled + step;
@@ -145,6 +143,7 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
 }
 
 void FileSoundPlayer::play(const std::string& bareName) noexcept {
+    if (ending_) return;
     closeAt_.reset();
     attempt([&] { return openDevice(); });
     const DeviceFormat format = device_.value_or(DeviceFormat{});

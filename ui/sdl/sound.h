@@ -87,7 +87,8 @@ private:
     // device, lets its time pass; false when nothing of it could be played.
     bool playPcm(const Pcm& pcm);
     void wait(Millis span);
-    void sleep(Millis span);
+    // False once the game is to end at once: no sound waits any longer.
+    bool sleep(Millis span);
 
     std::vector<std::filesystem::path> dirs_;
     AudioOutput& output_;
@@ -99,6 +100,7 @@ private:
     std::optional<Pcm> alert_;  // none: the theme has none that plays
     std::optional<Pcm> tone_;
     Played last_ = Played::Nothing;
+    bool ending_ = false;
 };
 
 }  // namespace ui
