@@ -182,6 +182,27 @@ TEST(LostDevice, NoDeviceAtAllStillGivesEverySoundItsTime) {
     EXPECT_EQ(g.player.lastPlayed(), Played::File);
 }
 
+TEST(LostDevice, ADeviceSlowToOpenCostsNoMoreThanTheSoundAndIsTakenWhenThere) {
+    struct Case {
+        const char* what;
+        Millis readyAfter;  // START
+        std::vector<Millis> heard;
+    } cases[] = {
+        {"there within the wait", 300, {900, 200, 200, 200}},
+        {"there after the coins' sound", 700, {200, 200, 200}},
+        {"there only after the spin", 60000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundGame g;
+        g.output.readyAt = kStart + c.readyAfter;
+        g.start(kStart);
+        g.runUntil(kStart + 100);
+        expectRhythm(g, kStart, c.readyAfter < g.output.openWait ? c.readyAfter + 900 : 900);
+        EXPECT_EQ(g.heardFrom(kStart), c.heard);
+    }
+}
+
 TEST(FailingSound, AFailureToPlayFallsBackAndNeverEscapesTheHandler) {
     struct Case {
         const char* what;

@@ -34,6 +34,8 @@ void FileSoundPlayer::deadlineReached() {
     closeAt_.reset();
     closeDevice();
     unavailable_ = false;  // worth another try at the next sound
+    // A device still opening is closed once it is there.
+    if (output_.stillOpening()) closeAt_ = output_.now() + kIdleCloseMillis;
 }
 
 bool FileSoundPlayer::openDevice() {
@@ -42,6 +44,7 @@ bool FileSoundPlayer::openDevice() {
     if (device_) closeDevice();
     if (unavailable_) return false;
     device_ = output_.open();
+    if (!device_ && output_.stillOpening()) return false;  // the next sound looks again
     if (!device_ || device_->frequency <= 0 || device_->channels <= 0 || device_->frameBytes() <= 0) {
         closeDevice();
         // Not tried again until the game has been quiet a while, so that a
@@ -94,8 +97,9 @@ void FileSoundPlayer::wait(Millis span) {
 
 bool FileSoundPlayer::playPcm(const Pcm& pcm) {
     if (!device_) {
-        // No device: the sound still takes its time, so the game keeps its rhythm.
-        wait(pcm.millis);
+        // No device: the sound still takes its time, so the game keeps its
+        // rhythm; the time spent waiting for one is part of it.
+        wait(std::max<Millis>(0, static_cast<Millis>(pcm.millis) - (output_.now() - began_)));
         return true;
     }
     // A sound converted for another format would play at the wrong speed.
@@ -145,6 +149,10 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
 void FileSoundPlayer::play(const std::string& bareName) noexcept {
     if (ending_) return;
     closeAt_.reset();
+    attempt([&] {
+        began_ = output_.now();
+        return true;
+    });
     attempt([&] { return openDevice(); });
     const DeviceFormat format = device_.value_or(DeviceFormat{});
     std::uint32_t claimed = 0;

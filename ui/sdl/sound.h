@@ -101,6 +101,7 @@ private:
     std::optional<Pcm> tone_;
     Played last_ = Played::Nothing;
     bool ending_ = false;
+    Millis began_ = 0;  // when the sound under way was asked for
 };
 
 }  // namespace ui
