@@ -203,6 +203,17 @@ TEST(LostDevice, ADeviceSlowToOpenCostsNoMoreThanTheSoundAndIsTakenWhenThere) {
     }
 }
 
+TEST(FastDevice, ASoundHoldsTheGameForItsLengthHoweverFastTheDeviceTakesIt) {
+    for (unsigned pace : {2u, 1000u}) {
+        SCOPED_TRACE(pace);
+        SoundGame g;
+        g.output.pace = pace;
+        g.start(kStart);
+        g.runUntil(kStart + 100);
+        expectRhythm(g, kStart, 900);
+    }
+}
+
 TEST(FailingSound, AFailureToPlayFallsBackAndNeverEscapesTheHandler) {
     struct Case {
         const char* what;

@@ -33,6 +33,9 @@ public:
     std::optional<Span> frozen;
     // The device disappears at this moment.
     std::optional<Millis> removedAt;
+    // How many times faster than its rate the device takes samples, as a
+    // driver that plays to no one may.
+    unsigned pace = 1;
     // The device is there only from this moment: an open before it waits
     // up to openWait, as SDL's output does, and gives nothing yet.
     std::optional<Millis> readyAt;
@@ -102,7 +105,7 @@ public:
         for (Millis t = platform_.clock; t < until; ++t) {
             checkRemoved(t);
             if (removed_ || !format_ || pending_ == 0 || stalledAt(t)) continue;
-            carry_ += rate(*format_);
+            carry_ += rate(*format_) * pace;
             std::uint64_t take = std::min<std::uint64_t>(pending_, carry_ / 1000);
             carry_ -= take * 1000;
             pending_ -= take;

@@ -110,6 +110,7 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
     }
     const double bytesPerMilli = device_->frequency * device_->frameBytes() / 1000.0;
     auto millisOf = [&](std::uint64_t bytes) { return static_cast<Millis>(static_cast<double>(bytes) / bytesPerMilli + 0.999); };
+    const Millis queuedAt = output_.now();
     if (!output_.queue(pcm.bytes)) {
         closeDevice();
         wait(pcm.millis);
@@ -142,6 +143,10 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
     }
     // What the device took last is still in its buffer.
     sleep(output_.bufferMillis());
+    // And no sound is over before its length: a driver that plays to no
+    // one may take samples faster than they are heard (SDL's dummy driver
+    // by a tenth, its disk driver told not to wait at once).
+    sleep(queuedAt + static_cast<Millis>(pcm.millis) - output_.now());
     output_.pause();
     return true;
 }
