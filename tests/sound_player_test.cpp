@@ -214,6 +214,18 @@ TEST(FastDevice, ASoundHoldsTheGameForItsLengthHoweverFastTheDeviceTakesIt) {
     }
 }
 
+TEST(AlertOff, ASoundThatCannotPlayThenGivesNothingAndTakesNoTime) {
+    SoundGame g(0);  // no coins.wav
+    g.alert.turnOff();
+    g.start(kStart);
+    g.runUntil(kStart);
+    EXPECT_EQ(g.player.lastPlayed(), Played::Off);
+    EXPECT_TRUE(g.heardFrom(kStart).empty());
+    EXPECT_EQ(g.platform.clock, kStart) << "the coins' sound took time";
+    g.runUntil(kStart + 4000);
+    EXPECT_EQ(g.heardFrom(kStart), (std::vector<Millis>{200, 200, 200})) << "the other sounds play on";
+}
+
 TEST(FailingSound, AFailureToPlayFallsBackAndNeverEscapesTheHandler) {
     struct Case {
         const char* what;

@@ -317,6 +317,7 @@ protected:
 TEST_F(Alert, ReadsTheSchemesFile) {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"AppEvents\\Schemes\\Apps\\.Default\\.Default");
     EXPECT_FALSE(defaultAlertSound(100));
+    EXPECT_FALSE(defaultAlertOff()) << "no scheme at all is not the \"No Sounds\" one";
 
     writeFile(dir / L"ding \u00e9.wav", "ding");
     SetEnvironmentVariableW(L"BRIMVALE_ALERT_DIR", dir.c_str());
@@ -330,8 +331,11 @@ TEST_F(Alert, ReadsTheSchemesFile) {
     name(dir.wstring(), REG_SZ);  // a folder
     EXPECT_FALSE(defaultAlertSound(100));
 
-    name(L"", REG_SZ);
+    EXPECT_FALSE(defaultAlertOff());
+
+    name(L"", REG_SZ);  // the "No Sounds" scheme
     EXPECT_FALSE(defaultAlertSound(100));
+    EXPECT_TRUE(defaultAlertOff());
 
     // A bare name is one of Windows' own sounds.
     name(L"chimes.wav", REG_SZ);

@@ -35,6 +35,9 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::
 // The files the system's default alert sound may be played from, best
 // first; none when the system has it off or names none.
 std::vector<std::filesystem::path> alertSoundFiles();
+// Whether the system has its alert sound turned off: it then plays nothing,
+// where one it cannot play gives way to the game's own tone.
+bool alertSoundOff();
 
 // Called before SDL's audio starts: picks and quiets the system's drivers.
 void prepareAudio();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/sdl/os.h"
+
 namespace ui {
 
 namespace fs = std::filesystem;
@@ -65,7 +67,8 @@ const Pcm* FileSoundPlayer::alert() {
     if (alertFor_ != format) {
         alert_.reset();
         alertFor_ = format;
-        alert_ = loadAlertSound(format);
+        alertOff_ = os::alertSoundOff();
+        if (!alertOff_) alert_ = loadAlertSound(format);
     }
     return alert_ ? &*alert_ : nullptr;
 }
@@ -179,6 +182,11 @@ void FileSoundPlayer::play(const std::string& bareName) noexcept {
             const Pcm* a = alert();
             return a && playPcm(*a);
         });
+    }
+    if (!done && alertOff_) {
+        // As the system itself does: nothing, and no time.
+        last_ = Played::Off;
+        done = true;
     }
     if (!done) {
         last_ = Played::Tone;

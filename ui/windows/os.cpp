@@ -77,6 +77,8 @@ std::vector<fs::path> alertSoundFiles() {
     return {};
 }
 
+bool alertSoundOff() { return windows::defaultAlertOff(); }
+
 void prepareAudio() {}  // SDL's own choice of drivers
 
 // A window program has no standard descriptors to mend, and Windows asks it

@@ -15,6 +15,9 @@ namespace ui::windows {
 // scheme names none or it cannot be read.
 std::optional<std::filesystem::path> defaultAlertPath();
 std::optional<std::vector<std::uint8_t>> defaultAlertSound(std::uintmax_t maxBytes);
+// Whether the scheme names no file for the default beep at all (the "No
+// Sounds" scheme): Windows then plays nothing.
+bool defaultAlertOff();
 
 // Whole-number scale for a density, as on Linux: dpi / 96 rounded, 1 to 4.
 int scaleForDpi(unsigned dpi);
