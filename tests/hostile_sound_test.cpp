@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "support/vorbis_sine.h"
 #include "ui/sdl/audio_output.h"
+#include "ui/sdl/os.h"
 #include "ui/sdl/sound.h"
 
 namespace fs = std::filesystem;
@@ -374,6 +375,19 @@ TEST(DecodeVorbis, ChainsAndChannelsAreTakenOnlyAsTheFileHoldsThem) {
         for (std::size_t i = 0; i < pcm->bytes.size() / 2; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
         EXPECT_GT(peak, 0);
     }
+}
+
+// The sound server's own buffer is asked for unless the player has said.
+TEST(PulseBuffer, IsSixMillisecondsUnlessThePlayerHasSetIt) {
+    for (const char* set : {static_cast<const char*>(nullptr), "40"}) {
+        SCOPED_TRACE(set ? set : "unset");
+        if (set) ::setenv("PULSE_LATENCY_MSEC", set, 1);
+        else ::unsetenv("PULSE_LATENCY_MSEC");
+        ui::os::prepareAudio();
+        const char* now = std::getenv("PULSE_LATENCY_MSEC");
+        EXPECT_STREQ(now, set ? set : "6");
+    }
+    ::unsetenv("PULSE_LATENCY_MSEC");
 }
 
 // Decoding, where the limits on length and memory are set.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "ui/types.h"
 
@@ -52,8 +53,9 @@ public:
     virtual void sleep(Millis span) = 0;
 };
 
-// SDL's default output device, at 256 frames a buffer, so that what is
-// heard lies within a few milliseconds of what the game does. SDL's audio
+// SDL's default output device, at a buffer of a few milliseconds (by
+// driver, bufferFrames()), so that what is heard lies close to what the
+// game does. SDL's audio
 // subsystem is started at each open and stopped at each close, so that
 // nothing of it runs while the game is quiet. The open runs on a thread
 // and is waited for at most kOpenWaitMillis; one that takes longer goes on
@@ -77,7 +79,8 @@ public:
     Millis now() override;
     void sleep(Millis span) override;
 
-    static constexpr int kBufferFrames = 256;
+    // SDL's buffer for a driver, in frames.
+    static int bufferFrames(std::string_view driver);
     static constexpr Millis kOpenWaitMillis = 500;
 
 private:

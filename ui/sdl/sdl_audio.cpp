@@ -36,12 +36,8 @@ struct SdlAudioOutput::Opening {
             want.freq = 44100;
             want.format = AUDIO_S16SYS;
             want.channels = 2;
-            // SDL's disk driver, which records what would be heard, paces itself
-            // by sleeping the buffer's length in whole milliseconds: at 256 frames
-            // (5.8 ms, slept as 5) its recording runs 16 % fast, and at 10 ms the
-            // sleep's own overshoot makes it 2 % slow; at 1024 frames the two cancel.
             const char* driver = SDL_GetCurrentAudioDriver();
-            want.samples = driver && std::string(driver) == "disk" ? 1024 : kBufferFrames;
+            want.samples = static_cast<Uint16>(bufferFrames(driver ? driver : ""));
             // The device's own rate and channels, so SDL does not convert once
             // more on its thread; the buffer stays at what was asked.
             device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
@@ -56,6 +52,21 @@ struct SdlAudioOutput::Opening {
         return 0;
     }
 };
+
+int SdlAudioOutput::bufferFrames(std::string_view driver) {
+    // A sound starts at SDL's next buffer, so the buffer is the latency.
+    // PulseAudio keeps a buffer of its own, of the length asked for through
+    // PULSE_LATENCY_MSEC (os::prepareAudio): SDL's can then be short without
+    // the server's running dry any sooner.
+    if (driver == "pulseaudio") return 64;
+    // SDL's disk driver, which records what would be heard, paces itself
+    // by sleeping the buffer's length in whole milliseconds: at 256 frames
+    // (5.8 ms, slept as 5) its recording runs 16 % fast, and at 10 ms the
+    // sleep's own overshoot makes it 2 % slow; at 1024 frames the two cancel.
+    if (driver == "disk") return 1024;
+    // ALSA's device holds two of SDL's buffers and no more.
+    return 256;
+}
 
 SdlAudioOutput::SdlAudioOutput(std::function<Millis()> clock) : clock_(std::move(clock)) {}
 
