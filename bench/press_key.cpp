@@ -1,9 +1,8 @@
 // Presses and releases one key through XTEST and, once the X server has
 // taken both, logs the moment the press was sent as "key <CLOCK_MONOTONIC
-// us> 0" to the file
-// named by BRIMVALE_BENCH_PLAYLOG, the clock play_log writes by. The game
-// reads its keys on an X connection of its own, out of a preloaded
-// library's sight, so the press is timed where it is sent.
+// us> 0" to the file named by BRIMVALE_BENCH_PLAYLOG, the clock play_log
+// writes by. The game reads its keys on an X connection of its own, out of
+// a preloaded library's sight, so the press is timed where it is sent.
 // Usage: press_key KEYSYM_NAME, on $DISPLAY.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
