@@ -10,6 +10,7 @@
 #include "ui/sdl/audio_output.h"
 #include "ui/sdl/font_cache.h"
 #include "ui/sdl/sdl_picture.h"
+#include "ui/sdl/system_seam.h"
 #include "ui/sdl/sdl_platform.h"
 #include "ui/sdl/sound.h"
 
@@ -23,6 +24,9 @@ const char* const kTitle = "Brimvale  \"777\"";
 }
 
 int main(int, char**) {
+    // Before anything opens a file or a connection.
+    ui::os::openStandardDescriptors();
+    ui::os::catchEndSignals();
     try {
         ui::FontCache fonts;
         ui::SdlPlatform platform(fonts);

@@ -1,8 +1,8 @@
 // Presses and releases one key through XTEST and, once the X server has
-// taken both, logs the moment as "key <CLOCK_MONOTONIC us> 0" to the file
-// named by BRIMVALE_BENCH_PLAYLOG, the clock play_log writes by. The game
-// reads its keys on an X connection of its own, out of a preloaded
-// library's sight, so the press is timed where it is sent.
+// taken both, logs the moment the press was sent as "key <CLOCK_MONOTONIC
+// us> 0" to the file named by BRIMVALE_BENCH_PLAYLOG, the clock play_log
+// writes by. The game reads its keys on an X connection of its own, out of
+// a preloaded library's sight, so the press is timed where it is sent.
 // Usage: press_key KEYSYM_NAME, on $DISPLAY.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -30,11 +30,13 @@ int main(int argc, char** argv) {
     }
     const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(argv[1]));
     if (key == 0) return 2;
+    // Timed as it is sent: the game may take the press before the server
+    // has answered for both.
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
     fake(display, key, True, CurrentTime);
     fake(display, key, False, CurrentTime);
     XSync(display, False);
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
     if (const char* path = std::getenv("BRIMVALE_BENCH_PLAYLOG")) {
         int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd >= 0) {

@@ -13,11 +13,14 @@
 #include <random>
 
 #include "support/temp_dir.h"
+#include "support/vorbis_sine.h"
 #include "ui/sdl/audio_output.h"
+#include "ui/sdl/system_seam.h"
 #include "ui/sdl/sound.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing_support::vorbisSine;
 using ui::FileSoundPlayer;
 
 namespace {
@@ -107,6 +110,13 @@ Bytes mp3Bytes() {
 Bytes cut(Bytes v, std::size_t size) {
     v.resize(size);
     return v;
+}
+
+// The links of a chained Ogg stream, one after another.
+Bytes chain(const std::vector<Bytes>& links) {
+    Bytes all;
+    for (const Bytes& link : links) all.insert(all.end(), link.begin(), link.end());
+    return all;
 }
 
 void write(const fs::path& p, const Bytes& bytes) {
@@ -293,6 +303,12 @@ TEST(ThemeAlert, AFilePastTheLimitsGivesWayToTheNextThenToTheTone) {
              soxSound(system / "bell.oga", "0.3 sine 300");
          },
          Played::Alert, 300},
+        {"a chained bell.oga, 1 s at 8 kHz then 10 s at 44.1 kHz, before a good bell.wav",
+         [](const fs::path& home, const fs::path&) {
+             write(home / "bell.oga", chain({vorbisSine(8000, 1, 1, 0.3, 0, 1), vorbisSine(44100, 1, 10, 0.3, 0, 2)}));
+             soxSound(home / "bell.wav", "0.2 sine 300");
+         },
+         Played::Alert, 200},
         {"an hour-long bell.oga before a good bell.wav",
          [](const fs::path& home, const fs::path&) {
              fs::copy_file(hourLongBell(), home / "bell.oga");
@@ -323,6 +339,55 @@ TEST(ThemeAlert, AFilePastTheLimitsGivesWayToTheNextThenToTheTone) {
     }
     ::setenv("XDG_DATA_HOME", "/nonexistent", 1);
     ::setenv("XDG_DATA_DIRS", "/nonexistent", 1);
+}
+
+// What a Vorbis stream decodes to: a chained one only when its links agree,
+// at its whole length; never anything louder than the file holds.
+TEST(DecodeVorbis, ChainsAndChannelsAreTakenOnlyAsTheFileHoldsThem) {
+    struct VorbisCase {
+        const char* what;
+        Bytes file;
+        std::optional<std::uint32_t> millis;  // nothing: refused
+    } cases[] = {
+        {"one link, stereo at full scale", vorbisSine(44100, 2, 0.5, 1.0), 500},
+        {"two links alike", chain({vorbisSine(8000, 1, 0.3, 0.3, 0, 1), vorbisSine(8000, 1, 0.2, 0.3, 0, 2)}), 500},
+        {"1 s at 8 kHz, then 10 s at 44.1 kHz",
+         chain({vorbisSine(8000, 1, 1, 0.3, 0, 1), vorbisSine(44100, 1, 10, 0.3, 0, 2)}), std::nullopt},
+        {"10 s at 44.1 kHz, then 1 s at 8 kHz",
+         chain({vorbisSine(44100, 1, 10, 0.3, 0, 1), vorbisSine(8000, 1, 1, 0.3, 0, 2)}), std::nullopt},
+        {"mono, then stereo", chain({vorbisSine(8000, 1, 0.3, 0.3, 0, 1), vorbisSine(8000, 2, 0.3, 0.3, 0, 2)}),
+         std::nullopt},
+        {"59 s, then 2 s more at the same rate",
+         chain({vorbisSine(8000, 1, 59, 0.3, 0, 1), vorbisSine(8000, 1, 2, 0.3, 0, 2)}), std::nullopt},
+        {"a mono stream whose header says stereo", vorbisSine(44100, 1, 1, 0.3, 2), std::nullopt},
+        {"a quiet mono stream whose header says stereo", vorbisSine(48000, 1, 1, 0.05, 2), std::nullopt},
+    };
+    const ui::DeviceFormat device{44100, AUDIO_S16SYS, 2};
+    for (const VorbisCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto pcm = ui::decodeVorbis(c.file, device);
+        EXPECT_EQ(pcm.has_value(), c.millis.has_value());
+        if (!pcm || !c.millis) continue;
+        EXPECT_EQ(pcm->millis, *c.millis);
+        const auto* samples = reinterpret_cast<const Sint16*>(pcm->bytes.data());
+        EXPECT_EQ(pcm->bytes.size() / 4, std::size_t{44100} * *c.millis / 1000);
+        int peak = 0;
+        for (std::size_t i = 0; i < pcm->bytes.size() / 2; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
+        EXPECT_GT(peak, 0);
+    }
+}
+
+// The sound server's own buffer is asked for unless the player has said.
+TEST(PulseBuffer, IsSixMillisecondsUnlessThePlayerHasSetIt) {
+    for (const char* set : {static_cast<const char*>(nullptr), "40"}) {
+        SCOPED_TRACE(set ? set : "unset");
+        if (set) ::setenv("PULSE_LATENCY_MSEC", set, 1);
+        else ::unsetenv("PULSE_LATENCY_MSEC");
+        ui::os::prepareAudio();
+        const char* now = std::getenv("PULSE_LATENCY_MSEC");
+        EXPECT_STREQ(now, set ? set : "6");
+    }
+    ::unsetenv("PULSE_LATENCY_MSEC");
 }
 
 // Decoding, where the limits on length and memory are set.

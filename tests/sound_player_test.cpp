@@ -182,6 +182,50 @@ TEST(LostDevice, NoDeviceAtAllStillGivesEverySoundItsTime) {
     EXPECT_EQ(g.player.lastPlayed(), Played::File);
 }
 
+TEST(LostDevice, ADeviceSlowToOpenCostsNoMoreThanTheSoundAndIsTakenWhenThere) {
+    struct Case {
+        const char* what;
+        Millis readyAfter;  // START
+        std::vector<Millis> heard;
+    } cases[] = {
+        {"there within the wait", 300, {900, 200, 200, 200}},
+        {"there after the coins' sound", 700, {200, 200, 200}},
+        {"there only after the spin", 60000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundGame g;
+        g.output.readyAt = kStart + c.readyAfter;
+        g.start(kStart);
+        g.runUntil(kStart + 100);
+        expectRhythm(g, kStart, c.readyAfter < g.output.openWait ? c.readyAfter + 900 : 900);
+        EXPECT_EQ(g.heardFrom(kStart), c.heard);
+    }
+}
+
+TEST(FastDevice, ASoundHoldsTheGameForItsLengthHoweverFastTheDeviceTakesIt) {
+    for (unsigned pace : {2u, 1000u}) {
+        SCOPED_TRACE(pace);
+        SoundGame g;
+        g.output.pace = pace;
+        g.start(kStart);
+        g.runUntil(kStart + 100);
+        expectRhythm(g, kStart, 900);
+    }
+}
+
+TEST(AlertOff, ASoundThatCannotPlayThenGivesNothingAndTakesNoTime) {
+    SoundGame g(0);  // no coins.wav
+    g.alert.turnOff();
+    g.start(kStart);
+    g.runUntil(kStart);
+    EXPECT_EQ(g.player.lastPlayed(), Played::Off);
+    EXPECT_TRUE(g.heardFrom(kStart).empty());
+    EXPECT_EQ(g.platform.clock, kStart) << "the coins' sound took time";
+    g.runUntil(kStart + 4000);
+    EXPECT_EQ(g.heardFrom(kStart), (std::vector<Millis>{200, 200, 200})) << "the other sounds play on";
+}
+
 TEST(FailingSound, AFailureToPlayFallsBackAndNeverEscapesTheHandler) {
     struct Case {
         const char* what;

@@ -4,7 +4,10 @@ namespace ui {
 
 Application::Application(Platform& platform, SoundPlayer& sound, RandomSource& random, TextMeasurer& text)
     : Services(sound, random, text), platform_(platform), loop_(platform, &sound) {
-    sound.whileWaiting = [&p = platform_] { p.collectInput(); };
+    sound.whileWaiting = [&p = platform_] {
+        p.collectInput();
+        return !p.ending();
+    };
 }
 
 void Application::setTitle(const std::string& t) {

@@ -33,6 +33,9 @@ public:
     // a while (a sound): the window system's queues then never overflow, and
     // nothing is lost, however much input comes meanwhile.
     virtual void collectInput() {}
+    // The system asks the program to end at once (a signal): a close request
+    // is among the input, and nothing is to wait any longer.
+    virtual bool ending() { return false; }
 
     // Opens the window for the form, shown and active; `title` names its
     // task-bar button.
@@ -57,8 +60,10 @@ public:
     virtual void deadlineReached() {}
 
     // Called now and then while play() waits for a sound's end, on the event
-    // thread: it may take in input, and never runs a handler.
-    std::function<void()> whileWaiting;
+    // thread: it may take in input, and never runs a handler. False when the
+    // game is to end at once (the system asks it to): the sound then stops,
+    // and later ones pass at once.
+    std::function<bool()> whileWaiting;
 };
 
 // Measures the cell a line of text takes in a font.

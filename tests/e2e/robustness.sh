@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built game on a machine that lacks something, as a player would meet
-# it: no display, no sound device; and, run under strace, that it writes no
-# file and opens no socket of its own.
-# Usage: robustness.sh path/to/brimvale no-display|no-audio|no-writes
+# it: no display, no sound device, a sound server that never answers; and,
+# run under strace, that it writes no file and opens no socket of its own.
+# Usage: robustness.sh path/to/brimvale no-display|no-audio|dummy-driver|disk-without-delay|frozen-server|no-writes
 
 # shellcheck disable=SC2015  # pass never fails, so "A && pass || fail" is an if
 # shellcheck source-path=SCRIPTDIR source=x.sh
@@ -95,10 +95,16 @@ no-display)
     grep -q '^brimvale: cannot open the display: ' "$E2E_TMP/game.err" && pass "$(cat "$E2E_TMP/game.err")" ||
         fail "stderr does not tell that the display cannot be opened"
     ;;
-no-audio)
+no-audio | dummy-driver | disk-without-delay)
+    case "$CASE" in
     # Whatever sound system this machine has is out of reach: no server and
     # no card, so the game falls back on SDL's silent output.
-    export PULSE_SERVER=unix:$E2E_TMP/run/no-pulse PIPEWIRE_REMOTE=$E2E_TMP/run/no-pipewire ALSA_CONFIG_PATH=/dev/null
+    no-audio) export PULSE_SERVER=unix:$E2E_TMP/run/no-pulse PIPEWIRE_REMOTE=$E2E_TMP/run/no-pipewire ALSA_CONFIG_PATH=/dev/null ;;
+    # Drivers that play to no one, and take the samples faster than they
+    # would be heard.
+    dummy-driver) export SDL_AUDIODRIVER=dummy ;;
+    disk-without-delay) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 ;;
+    esac
     start_x 1024 768
     start_game env
     before=$(reels)
@@ -115,7 +121,40 @@ no-audio)
     fi
     wait_reels_still 20000 || fail "the reels did not stop"
     quit_game
+    # SDL's disk driver says where it writes.
+    [ "$CASE" != disk-without-delay ] || sed -i '/^CRITICAL: /d' "$E2E_TMP/game.err"
     [ -s "$E2E_TMP/game.err" ] && fail "stderr: $(head -c 500 "$E2E_TMP/game.err")" || pass "nothing on stderr"
+    ;;
+frozen-server)
+    # A sound server that takes every connection and never answers. The
+    # device's open is given up soon, the sounds pass as silence of their
+    # length meanwhile, and neither a spin nor the close waits for it.
+    mkdir -p "$E2E_TMP/run/pulse"
+    python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(64)
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$E2E_TMP/run/pulse/native" &
+    SERVER_PID=$!
+    stop_server() { kill "$SERVER_PID" 2>/dev/null; wait "$SERVER_PID" 2>/dev/null; }
+    at_exit stop_server
+    for _ in $(seq 100); do [ -S "$E2E_TMP/run/pulse/native" ] && break; sleep 0.05; done
+    start_x 1024 768
+    start_game env
+    for round in 1 2; do
+        t0=$(now_ms)
+        spin
+        took=$(($(now_ms) - t0))
+        # A spin is 3 s and its coins' sound 0.92 s, with 0.8 s seen still.
+        [ "$took" -lt 8000 ] && pass "spin $round took ${took} ms" || fail "spin $round took ${took} ms"
+    done
+    t0=$(now_ms)
+    quit_game
+    echo "closed $(($(now_ms) - t0)) ms after Esc"
     ;;
 no-writes)
     # LeakSanitizer cannot work under ptrace.

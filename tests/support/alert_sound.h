@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,16 @@ public:
     AlertSound& operator=(const AlertSound&) = delete;
 
     const std::filesystem::path& file() const { return file_; }
+
+    // The system's alert turned off: Windows' "No Sounds" scheme, the
+    // theme's bell.disabled.
+    void turnOff() {
+#ifdef _WIN32
+        RegSetKeyValueW(HKEY_CURRENT_USER, kScheme, nullptr, REG_SZ, L"", sizeof(wchar_t));
+#else
+        std::ofstream(file_.parent_path() / "bell.disabled");
+#endif
+    }
 
 private:
 #ifdef _WIN32

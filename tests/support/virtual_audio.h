@@ -1,7 +1,7 @@
 // An audio device in virtual time, for the real sound player: it takes
 // queued samples at its rate as the virtual clock runs, and a test can make
-// it stall, freeze with the whole process, vanish, fail or open in another
-// format. Every sound queued is kept with how much of it was played.
+// it stall, freeze with the whole process, vanish, fail, open late or open
+// in another format. Every sound queued is kept with how much of it was played.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,13 @@ public:
     std::optional<Span> frozen;
     // The device disappears at this moment.
     std::optional<Millis> removedAt;
+    // How many times faster than its rate the device takes samples, as a
+    // driver that plays to no one may.
+    unsigned pace = 1;
+    // The device is there only from this moment: an open before it waits
+    // up to openWait, as SDL's output does, and gives nothing yet.
+    std::optional<Millis> readyAt;
+    Millis openWait = 500;
 
     struct Sound {
         Millis at;
@@ -53,6 +60,13 @@ public:
 
     std::optional<ui::DeviceFormat> open() override {
         ++opens;
+        if (readyAt && platform_.clock < *readyAt) {
+            const Millis waited = std::min(openWait, *readyAt - platform_.clock);
+            if (!opening_) platform_.clock += waited;  // a second look does not wait again
+            opening_ = platform_.clock < *readyAt;
+            if (opening_) return std::nullopt;
+        }
+        opening_ = false;
         checkRemoved(platform_.clock);
         format_ = formats.front();
         if (formats.size() > 1) formats.pop_front();
@@ -60,6 +74,7 @@ public:
         removed_ = false;
         return format_;
     }
+    bool stillOpening() const override { return opening_; }
     void close() override {
         if (!format_) return;
         ++closes;
@@ -90,7 +105,7 @@ public:
         for (Millis t = platform_.clock; t < until; ++t) {
             checkRemoved(t);
             if (removed_ || !format_ || pending_ == 0 || stalledAt(t)) continue;
-            carry_ += rate(*format_);
+            carry_ += rate(*format_) * pace;
             std::uint64_t take = std::min<std::uint64_t>(pending_, carry_ / 1000);
             carry_ -= take * 1000;
             pending_ -= take;
@@ -118,6 +133,7 @@ private:
     std::uint64_t pending_ = 0;
     std::uint64_t carry_ = 0;
     bool removed_ = false;
+    bool opening_ = false;
 };
 
 }  // namespace testing_support

@@ -305,6 +305,7 @@ protected:
 TEST_F(Alert, IsTheFileTheSchemeNames) {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"AppEvents\\Schemes\\Apps\\.Default\\.Default");
     EXPECT_FALSE(defaultAlertPath());
+    EXPECT_FALSE(defaultAlertOff()) << "no scheme at all is not the \"No Sounds\" one";
 
     const fs::path ding = dir / L"ding \u00e9.wav";
     SetEnvironmentVariableW(L"BRIMVALE_ALERT_DIR", dir.c_str());
@@ -314,8 +315,11 @@ TEST_F(Alert, IsTheFileTheSchemeNames) {
     name(ding.wstring(), REG_SZ);
     EXPECT_EQ(defaultAlertPath(), ding);
 
-    name(L"", REG_SZ);
+    EXPECT_FALSE(defaultAlertOff());
+
+    name(L"", REG_SZ);  // the "No Sounds" scheme
     EXPECT_FALSE(defaultAlertPath());
+    EXPECT_TRUE(defaultAlertOff());
 
     // A bare name is one of Windows' own sounds.
     name(L"chimes.wav", REG_SZ);

@@ -1,5 +1,5 @@
-// Sound on Linux: ALSA kept quiet, and PulseAudio passed over where no
-// server runs.
+// Sound on Linux: ALSA kept quiet, PulseAudio passed over where no server
+// runs, and its buffer kept where one does.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -61,6 +61,10 @@ void chooseDriver() {
 void prepareAudio() {
     silenceAlsa();
     chooseDriver();
+    // PulseAudio's own buffer: the 5.8 ms it keeps for a 256-frame buffer
+    // of SDL's, rounded up, however short SDL's (SdlAudioOutput). A value
+    // the player has set is kept.
+    ::setenv("PULSE_LATENCY_MSEC", "6", 0);
 }
 
 }  // namespace ui::os

@@ -7,8 +7,13 @@ namespace ui::os {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> alertSoundFiles() {
+namespace {
+
+// The theme's bell files, best first; `disabled` tells that the theme
+// turned the bell off before naming any.
+std::vector<fs::path> bellFiles(bool& disabled) {
     const std::string name = "bell";
+    disabled = false;
     // The theme's search path: the user's data folder, then the system's.
     std::vector<fs::path> bases;
     const char* home = std::getenv("HOME");
@@ -28,7 +33,10 @@ std::vector<fs::path> alertSoundFiles() {
         for (const char* profile : {"stereo", ""}) {
             fs::path dir = base / "sounds" / "freedesktop" / profile;
             std::error_code ec;
-            if (fs::exists(dir / (name + ".disabled"), ec)) return files;
+            if (fs::exists(dir / (name + ".disabled"), ec)) {
+                disabled = files.empty();
+                return files;
+            }
             for (const char* ext : {".oga", ".ogg", ".wav"}) {
                 fs::path file = dir / (name + ext);
                 if (fs::is_regular_file(file, ec)) files.push_back(file);
@@ -36,6 +44,19 @@ std::vector<fs::path> alertSoundFiles() {
         }
     }
     return files;
+}
+
+}  // namespace
+
+std::vector<fs::path> alertSoundFiles() {
+    bool disabled = false;
+    return bellFiles(disabled);
+}
+
+bool alertSoundOff() {
+    bool disabled = false;
+    bellFiles(disabled);
+    return disabled;
 }
 
 }  // namespace ui::os

@@ -197,8 +197,10 @@ public:
         XFlush(display);
         XFlush(sdlDisplay);
         if (XEventsQueued(display, QueuedAlready) > 0 || XEventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
-        pollfd fds[2] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
-        return ::poll(fds, 2, ms) > 0;
+        // And the signal asking the game to end.
+        const int end = endWakeDescriptor();
+        pollfd fds[3] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}, {end, POLLIN, 0}};
+        return ::poll(fds, end >= 0 ? 3 : 2, ms) > 0;
     }
 };
 

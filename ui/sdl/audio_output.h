@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "ui/types.h"
 
@@ -27,8 +29,11 @@ public:
     virtual ~AudioOutput() = default;
 
     // Opens the default device, paused; the format it plays, or nothing
-    // when there is no device to be had.
+    // when there is no device to be had, or none yet.
     virtual std::optional<DeviceFormat> open() = 0;
+    // After an open that gave nothing: the device is still being opened,
+    // and the next open() may find it there.
+    virtual bool stillOpening() const { return false; }
     virtual void close() = 0;
 
     // Adds samples after those queued and starts playing; false when the
@@ -48,10 +53,13 @@ public:
     virtual void sleep(Millis span) = 0;
 };
 
-// SDL's default output device, at 256 frames a buffer, so that what is
-// heard lies within a few milliseconds of what the game does. SDL's audio
+// SDL's default output device, at a buffer of a few milliseconds (by
+// driver, bufferFrames()), so that what is heard lies close to what the
+// game does. SDL's audio
 // subsystem is started at each open and stopped at each close, so that
-// nothing of it runs while the game is quiet.
+// nothing of it runs while the game is quiet. The open runs on a thread
+// and is waited for at most kOpenWaitMillis; one that takes longer goes on
+// meanwhile, and no second one is started beside it.
 class SdlAudioOutput : public AudioOutput {
 public:
     // `clock` is the event loop's.
@@ -61,6 +69,7 @@ public:
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
     std::optional<DeviceFormat> open() override;
+    bool stillOpening() const override { return opening_ != nullptr; }
     void close() override;
     bool queue(std::span<const std::uint8_t> bytes) override;
     std::uint64_t pendingBytes() override;
@@ -70,10 +79,17 @@ public:
     Millis now() override;
     void sleep(Millis span) override;
 
-    static constexpr int kBufferFrames = 256;
+    // SDL's buffer for a driver, in frames.
+    static int bufferFrames(std::string_view driver);
+    static constexpr Millis kOpenWaitMillis = 500;
 
 private:
+    struct Opening;
+    // Waits up to `waitMillis` for the open under way; true when none is.
+    bool finishOpening(Millis waitMillis);
+
     std::function<Millis()> clock_;
+    std::unique_ptr<Opening> opening_;
     std::uint32_t device_ = 0;  // SDL_AudioDeviceID
     Millis buffer_ = 0;
 };

@@ -255,6 +255,10 @@ void SdlPlatform::collectInput() {
     SDL_PumpEvents();
     collecting_ = false;
     if (keyboard_) keyboard_->take([this](const os::KeyEvent& k) { pending_.push(keyEvent(k)); });
+    if (!endSent_ && os::endRequested()) {
+        endSent_ = true;
+        pending_.push(InputEvent::of(InputEvent::Type::CloseRequest));
+    }
     keepDesignSize();
 }
 

@@ -35,6 +35,7 @@ public:
     std::optional<InputEvent> pollInput() override;
     void waitForInput(std::optional<Time> deadline) override;
     void collectInput() override;
+    bool ending() override { return os::endRequested(); }
     void showForm(Form& form, const std::string& title) override;
     void present(Form& form, const Rect& area) override;
     void hideForm(Form& form) override;
@@ -74,6 +75,7 @@ private:
     bool resized_ = false;        // by someone else, since it was last put back
     InputQueue pending_;
     bool collecting_ = false;
+    bool endSent_ = false;  // the close request for an end signal
     unsigned long eventThread_ = 0;
     std::unique_ptr<os::Keyboard> keyboard_;  // where the system needs it: the keyboard, read apart from SDL
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/sdl/system_seam.h"
+
 namespace ui {
 
 namespace fs = std::filesystem;
@@ -34,6 +36,8 @@ void FileSoundPlayer::deadlineReached() {
     closeAt_.reset();
     closeDevice();
     unavailable_ = false;  // worth another try at the next sound
+    // A device still opening is closed once it is there.
+    if (output_.stillOpening()) closeAt_ = output_.now() + kIdleCloseMillis;
 }
 
 bool FileSoundPlayer::openDevice() {
@@ -42,6 +46,7 @@ bool FileSoundPlayer::openDevice() {
     if (device_) closeDevice();
     if (unavailable_) return false;
     device_ = output_.open();
+    if (!device_ && output_.stillOpening()) return false;  // the next sound looks again
     if (!device_ || device_->frequency <= 0 || device_->channels <= 0 || device_->frameBytes() <= 0) {
         closeDevice();
         // Not tried again until the game has been quiet a while, so that a
@@ -62,7 +67,8 @@ const Pcm* FileSoundPlayer::alert() {
     if (alertFor_ != format) {
         alert_.reset();
         alertFor_ = format;
-        alert_ = loadAlertSound(format);
+        alertOff_ = os::alertSoundOff();
+        if (!alertOff_) alert_ = loadAlertSound(format);
     }
     return alert_ ? &*alert_ : nullptr;
 }
@@ -76,28 +82,27 @@ const Pcm* FileSoundPlayer::tone() {
     return &*tone_;
 }
 
-void FileSoundPlayer::sleep(Millis span) {
+bool FileSoundPlayer::sleep(Millis span) {
     // In short slices, taking in input between them, so that a flood of it
-    // while the sound plays overflows no queue.
-    while (span > 0) {
+    // while the sound plays overflows no queue, and the game can end at once.
+    while (span > 0 && !ending_) {
         const Millis slice = std::min<Millis>(span, 10);
         output_.sleep(slice);
         span -= slice;
-        if (whileWaiting) whileWaiting();
+        if (whileWaiting && !whileWaiting()) ending_ = true;
     }
+    return !ending_;
 }
 
 void FileSoundPlayer::wait(Millis span) {
-    attempt([&] {
-        sleep(span);
-        return true;
-    });
+    attempt([&] { return sleep(span); });
 }
 
 bool FileSoundPlayer::playPcm(const Pcm& pcm) {
     if (!device_) {
-        // No device: the sound still takes its time, so the game keeps its rhythm.
-        wait(pcm.millis);
+        // No device: the sound still takes its time, so the game keeps its
+        // rhythm; the time spent waiting for one is part of it.
+        wait(std::max<Millis>(0, static_cast<Millis>(pcm.millis) - (output_.now() - began_)));
         return true;
     }
     // A sound converted for another format would play at the wrong speed.
@@ -108,6 +113,7 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
     }
     const double bytesPerMilli = device_->frequency * device_->frameBytes() / 1000.0;
     auto millisOf = [&](std::uint64_t bytes) { return static_cast<Millis>(static_cast<double>(bytes) / bytesPerMilli + 0.999); };
+    const Millis queuedAt = output_.now();
     if (!output_.queue(pcm.bytes)) {
         closeDevice();
         wait(pcm.millis);
@@ -127,7 +133,7 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
             return true;
         }
         const Millis step = std::clamp<Millis>(millisOf(pending), 1, 10);
-        sleep(step);
+        if (!sleep(step)) break;
         waited += step;
         const std::uint64_t left = output_.pendingBytes();
         stalled = left < pending ? 0 : stalled + step;
@@ -140,12 +146,21 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
     }
     // What the device took last is still in its buffer.
     sleep(output_.bufferMillis());
+    // And no sound is over before its length: a driver that plays to no
+    // one may take samples faster than they are heard (SDL's dummy driver
+    // by a tenth, its disk driver told not to wait at once).
+    sleep(queuedAt + static_cast<Millis>(pcm.millis) - output_.now());
     output_.pause();
     return true;
 }
 
 void FileSoundPlayer::play(const std::string& bareName) noexcept {
+    if (ending_) return;
     closeAt_.reset();
+    attempt([&] {
+        began_ = output_.now();
+        return true;
+    });
     attempt([&] { return openDevice(); });
     const DeviceFormat format = device_.value_or(DeviceFormat{});
     std::uint32_t claimed = 0;
@@ -167,6 +182,11 @@ void FileSoundPlayer::play(const std::string& bareName) noexcept {
             const Pcm* a = alert();
             return a && playPcm(*a);
         });
+    }
+    if (!done && alertOff_) {
+        // As the system itself does: nothing, and no time.
+        last_ = Played::Off;
+        done = true;
     }
     if (!done) {
         last_ = Played::Tone;

@@ -73,8 +73,9 @@ public:
     static constexpr Millis kIdleCloseMillis = 5000;
 
     // What the last play gave: the named file, the alert in its place, the
-    // built-in tone, or silence.
-    enum class Played { Nothing, File, Alert, Tone, Silence };
+    // built-in tone, or silence; Off: nothing at once, the system having
+    // its alert sound turned off.
+    enum class Played { Nothing, File, Alert, Tone, Silence, Off };
     Played lastPlayed() const { return last_; }
 
 private:
@@ -86,7 +87,8 @@ private:
     // device, lets its time pass; false when nothing of it could be played.
     bool playPcm(const Pcm& pcm);
     void wait(Millis span);
-    void sleep(Millis span);
+    // False once the game is to end at once: no sound waits any longer.
+    bool sleep(Millis span);
 
     std::vector<std::filesystem::path> dirs_;
     AudioOutput& output_;
@@ -96,8 +98,11 @@ private:
     // The alert and the tone, each converted for the format it was made for.
     std::optional<DeviceFormat> alertFor_;
     std::optional<Pcm> alert_;  // none: the theme has none that plays
+    bool alertOff_ = false;     // the system has it turned off
     std::optional<Pcm> tone_;
     Played last_ = Played::Nothing;
+    bool ending_ = false;
+    Millis began_ = 0;  // when the sound under way was asked for
 };
 
 }  // namespace ui

@@ -131,29 +131,54 @@ std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const Devic
         OggVorbis_File* vf;
         ~Clear() { ov_clear(vf); }
     } owner{&vf};
-    const vorbis_info* info = ov_info(&vf, -1);
-    const ogg_int64_t frames = ov_pcm_total(&vf, -1);
-    if (!info || info->rate <= 0 || info->channels <= 0 || frames <= 0) return std::nullopt;
-    // The length the stream claims, checked before anything is decoded:
+    // A chained stream is one sound only when every link has the first's
+    // rate and channels; its length is checked before anything is decoded:
     // an hour of bell takes a few megabytes as Vorbis and gigabytes as samples.
-    const std::uint64_t frameBytes = 2 * static_cast<std::uint64_t>(info->channels);
-    if (static_cast<std::uint64_t>(frames) * 1000 / static_cast<std::uint64_t>(info->rate) > kMaxSoundMillis ||
-        static_cast<std::uint64_t>(frames) * frameBytes > kMaxConversionBytes)
+    const vorbis_info* info = ov_info(&vf, 0);
+    if (!info || info->rate <= 0 || info->channels <= 0) return std::nullopt;
+    const long links = ov_streams(&vf);
+    std::uint64_t frames = 0;
+    for (long link = 0; link < links; ++link) {
+        const vorbis_info* each = ov_info(&vf, static_cast<int>(link));
+        const ogg_int64_t linkFrames = ov_pcm_total(&vf, static_cast<int>(link));
+        if (!each || each->rate != info->rate || each->channels != info->channels || linkFrames < 0)
+            return std::nullopt;
+        frames += static_cast<std::uint64_t>(linkFrames);
+    }
+    const std::uint64_t channels = static_cast<std::uint64_t>(info->channels);
+    const std::uint64_t frameBytes = sizeof(float) * channels;
+    if (frames == 0 || frames * 1000 / static_cast<std::uint64_t>(info->rate) > kMaxSoundMillis ||
+        frames * frameBytes > kMaxConversionBytes)
         return std::nullopt;
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(static_cast<std::uint64_t>(frames) * frameBytes));
-    std::size_t got = 0;
-    while (got < samples.size()) {
+    // The open leaves the stream at its last link's headers: decoding
+    // starts there, and the links before would be left out.
+    if (ov_raw_seek(&vf, 0) != 0) return std::nullopt;
+    std::vector<float> samples;
+    samples.reserve(static_cast<std::size_t>(frames * channels));
+    while (samples.size() < frames * channels) {
+        float** pcm = nullptr;
         int link = 0;
-        const long n = ov_read(&vf, reinterpret_cast<char*>(samples.data() + got), static_cast<int>(std::min<std::size_t>(samples.size() - got, 1 << 16)),
-                               SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &link);
+        const long n = ov_read_float(&vf, &pcm, 4096, &link);
         if (n == OV_HOLE) continue;
         if (n <= 0) break;
-        // A chained stream whose later part has another layout is not one sound.
-        if (link != 0 && ov_info(&vf, link)->channels != info->channels) return std::nullopt;
-        got += static_cast<std::size_t>(n);
+        const vorbis_info* now = ov_info(&vf, link);
+        if (!now || now->channels != info->channels || now->rate != info->rate) return std::nullopt;
+        const std::size_t take = static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(n), frames - samples.size() / channels));
+        for (std::size_t i = 0; i < take; ++i)
+            for (std::uint64_t c = 0; c < channels; ++c) {
+                const float x = pcm[c][i];
+                // A stream decoded with more channels than it was made with
+                // (a header that lies) comes out as noise far past full
+                // scale, where a genuine one overshoots by a few per cent:
+                // past twice full scale, it is refused rather than played loud.
+                if (!(std::fabs(x) <= 2.0f)) return std::nullopt;
+                samples.push_back(x);
+            }
     }
-    samples.resize(got - got % frameBytes);
-    return convert(samples, AUDIO_S16SYS, info->channels, static_cast<int>(info->rate), device);
+    const auto raw = std::as_bytes(std::span(samples));
+    return convert({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()}, AUDIO_F32SYS,
+                   info->channels, static_cast<int>(info->rate), device);
 }
 #endif
 

@@ -46,9 +46,25 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::
 // The files the system's default alert sound may be played from, best
 // first; none when the system has it off or names none.
 std::vector<std::filesystem::path> alertSoundFiles();
+// Whether the system has its alert sound turned off: it then plays nothing,
+// where one it cannot play gives way to the game's own tone.
+bool alertSoundOff();
 
 // Called before SDL's audio starts: picks and quiets the system's drivers.
 void prepareAudio();
+
+// The process among others, set up first thing in main. Standard
+// descriptors handed over closed are opened on the null device, so that
+// the first file or connection opened cannot take one of them and have
+// messages meant for stderr written into it.
+void openStandardDescriptors();
+// SIGTERM, SIGINT and SIGHUP ask the game to end at once: endRequested()
+// turns true and endWakeDescriptor() (-1 where there is none) turns
+// readable, for a wait that must wake for it. Signals ignored when the
+// program started (nohup) stay ignored.
+void catchEndSignals();
+bool endRequested();
+int endWakeDescriptor();
 
 // A face as the system gives it: a file, or the whole file's bytes. What
 // the face's own tables say (its metrics, its maker) the shared text code

@@ -33,18 +33,35 @@ F entry(const wchar_t* dll, const char* name) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> defaultAlertPath() {
+namespace {
+
+// The scheme's value for the default beep, as it stands; nothing when
+// there is none to be read.
+std::optional<std::wstring> defaultBeepValue() {
     const wchar_t* key = L"AppEvents\\Schemes\\Apps\\.Default\\.Default\\.Current";
     const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
     DWORD type = 0, bytes = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key, nullptr, flags, &type, nullptr, &bytes) != ERROR_SUCCESS || bytes < 2)
+    if (RegGetValueW(HKEY_CURRENT_USER, key, nullptr, flags, &type, nullptr, &bytes) != ERROR_SUCCESS)
         return std::nullopt;
-    std::wstring value(bytes / sizeof(wchar_t), L'\0');
+    std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
     if (RegGetValueW(HKEY_CURRENT_USER, key, nullptr, flags, &type, value.data(), &bytes) != ERROR_SUCCESS)
         return std::nullopt;
     value.resize(wcsnlen(value.c_str(), value.size()));
+    return value;
+}
+
+}  // namespace
+
+bool defaultAlertOff() {
+    auto value = defaultBeepValue();
+    return value && value->empty();
+}
+
+std::optional<std::filesystem::path> defaultAlertPath() {
+    auto value = defaultBeepValue();
+    if (!value || value->empty()) return std::nullopt;
     // The scheme's own editor writes %SystemRoot% into either type.
-    std::filesystem::path file(expanded(value));
+    std::filesystem::path file(expanded(*value));
     if (file.empty()) return std::nullopt;
     // A bare name is one of Windows' own sounds, never the working folder's.
     if (file.is_relative()) {

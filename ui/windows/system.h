@@ -11,6 +11,9 @@ namespace ui::windows {
 // The file the user's sound scheme names for the default beep; nullopt when
 // it names none. It is read as any other sound file (readRegularFile).
 std::optional<std::filesystem::path> defaultAlertPath();
+// Whether the scheme names no file for the default beep at all (the "No
+// Sounds" scheme): Windows then plays nothing.
+bool defaultAlertOff();
 
 // The scale of a density, as on Linux: dpi over 96; 1 for none.
 double scaleForDpi(unsigned dpi);

@@ -41,7 +41,16 @@ std::vector<fs::path> alertSoundFiles() {
     return {};
 }
 
+bool alertSoundOff() { return windows::defaultAlertOff(); }
+
 void prepareAudio() {}  // SDL's own choice of drivers
+
+// A window program has no standard descriptors to mend, and Windows asks it
+// to end through its window, as SDL reports.
+void openStandardDescriptors() {}
+void catchEndSignals() {}
+bool endRequested() { return false; }
+int endWakeDescriptor() { return -1; }
 
 struct FaceFinder::Impl {
     fs::path privateFaces;
