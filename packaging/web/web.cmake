@@ -1,0 +1,54 @@
+# The web build, with Debian's Emscripten (emcmake) against the libraries
+# tools/web builds into BRIMVALE_WEB_PREFIX.
+if(NOT BRIMVALE_WEB_PREFIX AND DEFINED ENV{BRIMVALE_WEB_PREFIX})
+    set(BRIMVALE_WEB_PREFIX "$ENV{BRIMVALE_WEB_PREFIX}")
+endif()
+# Before the sysroot, whose own SDL2 would fetch a port.
+list(PREPEND CMAKE_FIND_ROOT_PATH "${BRIMVALE_WEB_PREFIX}")
+list(APPEND CMAKE_PREFIX_PATH "${BRIMVALE_WEB_PREFIX}")
+
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+# SDL2_image 2.6.3's config asks for libjpeg and libpng even when its own stb
+# decoder reads both, as here; nothing of theirs is linked.
+foreach(unused JPEG::JPEG PNG::PNG)
+    if(NOT TARGET ${unused})
+        add_library(${unused} INTERFACE IMPORTED)
+    endif()
+endforeach()
+find_package(SDL2_image CONFIG REQUIRED)
+add_library(brimvale_sdl_libraries INTERFACE)
+target_link_libraries(brimvale_sdl_libraries INTERFACE SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static
+                      SDL2::SDL2-static)
+
+# The faces that travel with the page (Debian's fonts-dotgothic16 and
+# fonts-liberation2, under the OFL).
+find_file(BRIMVALE_REEL_FACE DotGothic16-Regular.ttf PATHS /usr/share/fonts/truetype/dotgothic16 NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_path(BRIMVALE_SANS_FACES LiberationSans-Regular.ttf PATHS /usr/share/fonts/truetype/liberation2 NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(BRIMVALE_WEB_FACES "${BRIMVALE_REEL_FACE}" "${BRIMVALE_SANS_FACES}/LiberationSans-Regular.ttf"
+    "${BRIMVALE_SANS_FACES}/LiberationSans-Bold.ttf")
+
+# The handlers throw and catch as on the desktop; waits yield to the browser.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
+                 "-sASYNCIFY_IMPORTS=['brimvale_wait','brimvale_error']"
+                 # SDL's audio resumes on the first gesture, and calls back (a file: the
+                 # names begin with "$", which no shell or make would pass on).
+                 "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/packaging/web/library-functions.json")
+
+# brimvale_web_page(target): the program as brimvale.js and .wasm, started by
+# the page beside it, which first fetches the sounds and faces it lists.
+function(brimvale_web_page target)
+    set(page "${CMAKE_BINARY_DIR}/page")
+    set(shell "${PROJECT_SOURCE_DIR}/packaging/web")
+    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${page}")
+    target_link_options(${target} PRIVATE -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=Brimvale
+                        -sFORCE_FILESYSTEM "--pre-js=${shell}/pre.js")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${shell}/index.html" ${BRIMVALE_WEB_FACES}
+                "${PROJECT_SOURCE_DIR}/assets/icon-32.png" "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-64.png" "${page}/"
+        VERBATIM)
+endfunction()
