@@ -24,3 +24,32 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
         });
     });
 });
+
+// One audio context for the whole visit, started by the first gesture, so
+// that it already runs when START's handler opens the sound device: a
+// context made then would start its sound tens of ms late, and the reel
+// stops, which count from START, would come early against it. SDL makes and
+// closes a context at every open and close of its device; it gets this one,
+// and its closing is a pause of the device only.
+(function () {
+    var Context = globalThis.AudioContext || globalThis.webkitAudioContext;
+    if (!Context || typeof window === 'undefined') return;
+    var context = null;
+    var kept = function () {
+        if (!context) {
+            context = new Context();
+            context.close = function () { return Promise.resolve(); };
+        }
+        if (context.state === 'suspended' && navigator.userActivation && navigator.userActivation.isActive)
+            context.resume();
+        return context;
+    };
+    var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
+    Object.defineProperty(SDL2, 'audioContext', { get: kept, set: function () {}, configurable: true });
+    var gestures = ['keydown', 'mousedown', 'pointerdown', 'touchstart', 'touchend'];
+    var first = function () {
+        gestures.forEach(function (g) { window.removeEventListener(g, first, true); });
+        kept();
+    };
+    gestures.forEach(function (g) { window.addEventListener(g, first, true); });
+})();

@@ -27,8 +27,12 @@ find_file(BRIMVALE_REEL_FACE DotGothic16-Regular.ttf PATHS /usr/share/fonts/true
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_path(BRIMVALE_SANS_FACES LiberationSans-Regular.ttf PATHS /usr/share/fonts/truetype/liberation2 NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(BRIMVALE_WEB_FACES "${BRIMVALE_REEL_FACE}" "${BRIMVALE_SANS_FACES}/LiberationSans-Regular.ttf"
+set(BRIMVALE_WEB_FACES "${BRIMVALE_SANS_FACES}/LiberationSans-Regular.ttf"
     "${BRIMVALE_SANS_FACES}/LiberationSans-Bold.ttf")
+# DotGothic16 holds every Japanese character in 4.4 MB; the page takes its
+# Latin ones only (37 kB). Its licence, the OFL with no reserved name, lets a
+# subset keep the name; Liberation's reserves its name, so it goes whole.
+find_program(BRIMVALE_PYFTSUBSET pyftsubset REQUIRED)
 
 # The handlers throw and catch as on the desktop; waits yield to the browser.
 add_compile_options(-fexceptions)
@@ -37,6 +41,9 @@ add_link_options(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEM
                  # SDL's audio resumes on the first gesture, and calls back (a file: the
                  # names begin with "$", which no shell or make would pass on).
                  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/packaging/web/library-functions.json")
+
+# The test programs run under Node (whose own fetch cannot load a .wasm).
+find_program(BRIMVALE_NODE NAMES node nodejs REQUIRED)
 
 # brimvale_web_page(target): the program as brimvale.js and .wasm, started by
 # the page beside it, which first fetches the sounds and faces it lists.
@@ -47,6 +54,11 @@ function(brimvale_web_page target)
     target_link_options(${target} PRIVATE -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=Brimvale
                         -sFORCE_FILESYSTEM "--pre-js=${shell}/pre.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js")
+    add_custom_command(OUTPUT "${page}/DotGothic16-Regular.ttf"
+        COMMAND ${BRIMVALE_PYFTSUBSET} "${BRIMVALE_REEL_FACE}" --unicodes=U+0020-007E,U+00A0-00FF
+                "--output-file=${page}/DotGothic16-Regular.ttf"
+        DEPENDS "${BRIMVALE_REEL_FACE}" VERBATIM)
+    target_sources(${target} PRIVATE "${page}/DotGothic16-Regular.ttf")
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${shell}/index.html" ${BRIMVALE_WEB_FACES}
                 "${PROJECT_SOURCE_DIR}/assets/icon-32.png" "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-64.png" "${page}/"

@@ -169,6 +169,9 @@ class Page:
         self.console = []
         for domain in ("Page", "Runtime", "Log"):
             self.call(f"{domain}.enable")
+        # In front and focused, as a visitor's tab: a background one has its timers held back.
+        self.call("Page.bringToFront")
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
                   mobile=False)
         if inject:
@@ -258,6 +261,11 @@ class Server:
                     return
                 self.path = "/" + path[len(server.prefix):]
                 super().do_GET()
+
+            def end_headers(self):
+                # Every visit fetches afresh: a case may take a file away.
+                self.send_header("Cache-Control", "no-store")
+                super().end_headers()
 
             def log_message(self, *args):
                 pass
