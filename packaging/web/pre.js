@@ -47,7 +47,8 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
     Object.defineProperty(SDL2, 'audioContext', { get: kept, set: function () {}, configurable: true });
     var gestures = ['keydown', 'mousedown', 'pointerdown', 'touchstart', 'touchend'];
-    var first = function () {
+    var first = function (e) {
+        if (!e.isTrusted) return;  // only the visitor's own gesture lets the page sound
         gestures.forEach(function (g) { window.removeEventListener(g, first, true); });
         kept();
     };

@@ -45,12 +45,16 @@ add_link_options(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEM
 # The test programs run under Node (whose own fetch cannot load a .wasm).
 find_program(BRIMVALE_NODE NAMES node nodejs REQUIRED)
 
-# brimvale_web_page(target): the program as brimvale.js and .wasm, started by
-# the page beside it, which first fetches the sounds and faces it lists.
+# brimvale_web_page(target [folder]): the program as brimvale.js and .wasm in
+# FOLDER (build/web/page by default), started by the page beside it, which
+# first fetches the sounds and faces it lists.
 function(brimvale_web_page target)
     set(page "${CMAKE_BINARY_DIR}/page")
+    if(ARGC GREATER 1)
+        set(page "${ARGV1}")
+    endif()
     set(shell "${PROJECT_SOURCE_DIR}/packaging/web")
-    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${page}")
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME brimvale SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${page}")
     target_link_options(${target} PRIVATE -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=Brimvale
                         -sFORCE_FILESYSTEM "--pre-js=${shell}/pre.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js")
@@ -61,6 +65,8 @@ function(brimvale_web_page target)
     target_sources(${target} PRIVATE "${page}/DotGothic16-Regular.ttf")
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${shell}/index.html" ${BRIMVALE_WEB_FACES}
-                "${PROJECT_SOURCE_DIR}/assets/icon-32.png" "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-64.png" "${page}/"
+                "${PROJECT_SOURCE_DIR}/assets/icon-32.png" "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-64.png"
+                "${PROJECT_SOURCE_DIR}/assets/coins.wav" "${PROJECT_SOURCE_DIR}/assets/in.wav"
+                "${PROJECT_SOURCE_DIR}/assets/win.wav" "${page}/"
         VERBATIM)
 endfunction()

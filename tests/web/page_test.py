@@ -2,6 +2,8 @@
 visitor gets it: served from a subfolder, at a desktop's and a phone's
 viewport, played by keyboard, mouse and touch, heard through Web Audio.
     page_test.py [--shots DIR] [--only NAME] PAGE-FOLDER
+PAGE-FOLDER is served as a subfolder; its error-page/ folder holds the game
+with a START that fails once.
 Each case runs in a tab of its own; the table at the end lists them."""
 
 import argparse
@@ -79,10 +81,10 @@ def face_reference(points):
 class Visit:
     """A tab on the page, at a viewport."""
 
-    def __init__(self, ctx, width=1280, height=1024, scale=1):
+    def __init__(self, ctx, width=1280, height=1024, scale=1, page=""):
         self.ctx = ctx
         self.page = cdp.Page(ctx.browser, width, height, scale, inject=PROBE + CANVAS_JS)
-        self.page.navigate(ctx.server.url)
+        self.page.navigate(ctx.server.url + page)
         self.page.wait_for("window.__probe && __probe.frames > 0", 30)
         time.sleep(0.3)
 
@@ -329,6 +331,49 @@ def case_missing_sound(ctx):
         ctx.server.hidden = set()
 
 
+def case_error_box(ctx):
+    """A handler's error is shown in the page under the game's title, and the
+    game goes on (a page of the game whose first START fails)."""
+    v = Visit(ctx, page="error-page/")
+    press_space(v)
+    v.page.wait_for("!!document.querySelector('.error')", 5)
+    box = v.js("[document.querySelector('.error h1').textContent, document.querySelector('.error p').textContent]")
+    check(box == ['Brimvale  "777"', "a handler failed on purpose"], f"the error box reads {box}")
+    v.shot("error")
+    frames = v.js("__probe.frames")
+    time.sleep(0.5)
+    check(v.js("__probe.frames") == frames, "the game painted while its error was shown")
+    v.page.click(*v.js("(function () { var r = document.querySelector('.error button').getBoundingClientRect(); "
+                       "return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+    v.page.wait_for("!document.querySelector('.error')", 5)
+    play_one_spin(v, press_space)
+    check(not v.close(), "console errors")
+
+
+def case_silent_before_a_gesture(ctx):
+    """A page may not sound before the visitor's first gesture: a START by a
+    script's key (no gesture) plays nothing, yet each sound takes its time."""
+    v = Visit(ctx)
+    v.js("window.__frames = []; (function () { var put = CanvasRenderingContext2D.prototype.putImageData; "
+         "CanvasRenderingContext2D.prototype.putImageData = function () { __frames.push(performance.now()); "
+         "return put.apply(this, arguments); }; })()")
+    pressed = v.js("(function () { var t = performance.now(); ['keydown', 'keyup'].forEach(function (type) { "
+                   "window.dispatchEvent(new KeyboardEvent(type, {key: ' ', code: 'Space', keyCode: 32, "
+                   "bubbles: true})); }); return t; })()")
+    time.sleep(4.0)
+    frames = v.js("__frames")
+    check(v.js("__probe.sounds.length") == 0, "the page sounded before a gesture")
+    check(frames and frames[0] - pressed >= 900, f"the silent coins took {frames[0] - pressed if frames else 0:.0f} ms, "
+          "not their 920")
+    # The reels stop at their times, each held up by its silent clunk.
+    gaps = [(b - a, a - pressed) for a, b in zip(frames, frames[1:]) if b - a >= 190]
+    stops = [round(at) for gap, at in gaps]
+    check(len(gaps) >= 2, f"no reel stop held the game up: {frames}")
+    check(any(abs(at - 2000) <= STOP_SLACK_MS for at in stops), f"the first stop came at {stops}")
+    balance_reads_minus_five(v)
+    check(not v.close(), "console errors")
+
+
 CASES = [
     ("loads, shows the face, is titled", case_loads),
     ("drawn at twice the pixels on a HiDPI screen", case_hidpi),
@@ -339,6 +384,8 @@ CASES = [
     ("the payout's steps are heard after a win", case_win_steps),
     ("Esc ends the game", case_escape_ends),
     ("a missing sound gives the tone", case_missing_sound),
+    ("an error in a handler is shown, and the game goes on", case_error_box),
+    ("silent before the first gesture, each sound still taking its time", case_silent_before_a_gesture),
 ]
 
 
