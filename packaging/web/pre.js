@@ -5,23 +5,29 @@
 // numbers only. (SDL reads the ratio by this name.)
 var devicePixelRatio = Math.min(4, Math.max(1, Math.round(globalThis.devicePixelRatio || 1)));
 
-// The sounds and faces lie beside the page; each is fetched into the game's
-// working folder before it starts. One that is missing is left out, and the
-// game does as it does for a missing file.
+// The sounds and faces lie beside the page; each is fetched while the
+// program itself loads, and put in the game's working folder before it
+// starts. One that is missing is left out, and the game does as it does for
+// a missing file.
+var brimvaleFetches = (Module['brimvaleFiles'] || []).map(function (name) {
+    return fetch(name).then(function (response) {
+        return response.ok ? response.arrayBuffer() : null;
+    }).catch(function () {
+        return null;
+    }).then(function (bytes) {
+        return { name: name, bytes: bytes };
+    });
+});
 Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     var folder = '/brimvale';
     FS.mkdir(folder);
     FS.chdir(folder);
-    (Module['brimvaleFiles'] || []).forEach(function (name) {
-        addRunDependency('brimvale:' + name);
-        fetch(name).then(function (response) {
-            return response.ok ? response.arrayBuffer() : null;
-        }).catch(function () {
-            return null;
-        }).then(function (bytes) {
-            if (bytes) FS.writeFile(folder + '/' + name, new Uint8Array(bytes));
-            removeRunDependency('brimvale:' + name);
+    addRunDependency('brimvale-files');
+    Promise.all(brimvaleFetches).then(function (files) {
+        files.forEach(function (file) {
+            if (file.bytes) FS.writeFile(folder + '/' + file.name, new Uint8Array(file.bytes));
         });
+        removeRunDependency('brimvale-files');
     });
 });
 

@@ -40,7 +40,11 @@ add_link_options(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEM
                  "-sASYNCIFY_IMPORTS=['brimvale_wait','brimvale_error']"
                  # SDL's audio resumes on the first gesture, and calls back (a file: the
                  # names begin with "$", which no shell or make would pass on).
-                 "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/packaging/web/library-functions.json")
+                 "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/packaging/web/library-functions.json"
+                 # Asyncify readies every function that might be on the way to a
+                 # wait; the font, picture and blitting code never is, and runs
+                 # faster and smaller as it stands.
+                 "-sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/packaging/web/asyncify-remove.json")
 
 # The test programs run under Node (whose own fetch cannot load a .wasm).
 find_program(BRIMVALE_NODE NAMES node nodejs REQUIRED)

@@ -3,6 +3,7 @@ served as a visitor gets it: a small client of the standard library only."""
 
 import base64
 import functools
+import gzip as gzip_module
 import http.server
 import json
 import os
@@ -167,7 +168,8 @@ class Page:
         self.target = browser.call("Target.createTarget", url="about:blank")["targetId"]
         self.session = browser.call("Target.attachToTarget", targetId=self.target, flatten=True)["sessionId"]
         self.console = []
-        for domain in ("Page", "Runtime", "Log"):
+        self.received = 0  # bytes over the network, as sent
+        for domain in ("Page", "Runtime", "Log", "Network"):
             self.call(f"{domain}.enable")
         # In front and focused, as a visitor's tab: a background one has its timers held back.
         self.call("Page.bringToFront")
@@ -196,6 +198,8 @@ class Page:
                 self.console.append(params["exceptionDetails"].get("exception", {}).get("description", "exception"))
             elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
                 self.console.append(params["entry"]["text"])
+            elif method == "Network.loadingFinished":
+                self.received += params["encodedDataLength"]
 
     def evaluate(self, expression, await_promise=False):
         r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=await_promise)
@@ -243,8 +247,9 @@ class Server:
     """The page's folder served on 127.0.0.1 under a subfolder; every request
     is logged, and the names in `hidden` are answered 404."""
 
-    def __init__(self, folder, prefix="/games/brimvale/"):
+    def __init__(self, folder, prefix="/games/brimvale/", gzip=False):
         self.prefix = prefix
+        self.gzip = gzip  # as most web servers send: compressed where the browser takes it
         self.requests = []
         self.hidden = set()
         server = self
@@ -260,6 +265,20 @@ class Server:
                     self.send_error(404)
                     return
                 self.path = "/" + path[len(server.prefix):]
+                if server.gzip and "gzip" in self.headers.get("Accept-Encoding", ""):
+                    file = self.translate_path(self.path)
+                    if os.path.isdir(file):
+                        file = os.path.join(file, "index.html")
+                    if os.path.isfile(file):
+                        with open(file, "rb") as f:
+                            body = gzip_module.compress(f.read(), 6)
+                        self.send_response(200)
+                        self.send_header("Content-Type", self.guess_type(file))
+                        self.send_header("Content-Encoding", "gzip")
+                        self.send_header("Content-Length", str(len(body)))
+                        self.end_headers()
+                        self.wfile.write(body)
+                        return
                 super().do_GET()
 
             def end_headers(self):
