@@ -13,6 +13,7 @@ import subprocess
 import sys
 import time
 import traceback
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -205,6 +206,8 @@ def tap_start(v):
 # The cases -------------------------------------------------------------------
 
 def case_loads(ctx):
+    with urllib.request.urlopen(ctx.server.url) as response:  # the title before the game sets it
+        check('<title>Brimvale  "777"</title>' in response.read().decode(), "the page's own title is not the game's")
     v = Visit(ctx)
     check(v.js("document.title") == TITLE, f"title {v.js('document.title')!r}")
     r = v.rect()
