@@ -42,8 +42,8 @@ add_link_options(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEM
                  # names begin with "$", which no shell or make would pass on).
                  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/packaging/web/library-functions.json"
                  # Asyncify readies every function that might be on the way to a
-                 # wait; the font, picture and blitting code never is, and runs
-                 # faster and smaller as it stands.
+                 # wait; the font, picture, painting and blitting code never is,
+                 # and runs faster and smaller as it stands.
                  "-sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/packaging/web/asyncify-remove.json")
 
 # The test programs run under Node (whose own fetch cannot load a .wasm).
@@ -61,7 +61,8 @@ function(brimvale_web_page target)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME brimvale SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${page}")
     target_link_options(${target} PRIVATE -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=Brimvale
                         -sFORCE_FILESYSTEM "--pre-js=${shell}/pre.js")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js" "${shell}/asyncify-remove.json"
+                 "${shell}/library-functions.json")
     add_custom_command(OUTPUT "${page}/DotGothic16-Regular.ttf"
         COMMAND ${BRIMVALE_PYFTSUBSET} "${BRIMVALE_REEL_FACE}" --unicodes=U+0020-007E,U+00A0-00FF
                 "--output-file=${page}/DotGothic16-Regular.ttf"
