@@ -47,8 +47,11 @@ sed -n '/^This software is available under 2 licenses/,/^\*\//p' "$(tree libsdl2
 [ -s "$prefix/share/licences/SDL2_image/stb_image-LICENSE.txt" ] || { echo "build-deps: no stb_image licence" >&2; exit 1; }
 
 # No threads: the game runs on the browser's one thread, and waits by
-# yielding to it.
-build sdl2 "$(tree libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_PTHREADS=OFF
+# yielding to it. No joysticks, game controllers (and their table of
+# mappings), haptics or sensors, which the game does not read; no renderer
+# nor OpenGL ES, since it paints the window's own surface.
+build sdl2 "$(tree libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_PTHREADS=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_RENDER=OFF -DSDL_OPENGLES=OFF
 
 build freetype "$(tree freetype)" -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
     -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE

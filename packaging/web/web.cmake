@@ -7,6 +7,12 @@ endif()
 list(PREPEND CMAKE_FIND_ROOT_PATH "${BRIMVALE_WEB_PREFIX}")
 list(APPEND CMAKE_PREFIX_PATH "${BRIMVALE_WEB_PREFIX}")
 
+# A new prefix (new versions or recipe) is looked in afresh.
+foreach(package SDL2 SDL2_ttf SDL2_image GTest)
+    if(DEFINED CACHE{${package}_DIR} AND NOT "${${package}_DIR}" MATCHES "^${BRIMVALE_WEB_PREFIX}/")
+        unset(${package}_DIR CACHE)
+    endif()
+endforeach()
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 # SDL2_image 2.6.3's config asks for libjpeg and libpng even when its own stb

@@ -248,6 +248,8 @@ def spin_case(press, width=1280, height=1024, shot=None):
     def run(ctx):
         v = Visit(ctx, width, height)
         play_one_spin(v, press)
+        keys = v.js("__probe.keys")
+        check(all(prevented for _, prevented in keys), f"keys the browser acted on too: {keys}")
         if shot:
             v.shot(shot)
         errors = v.close()

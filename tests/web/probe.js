@@ -3,7 +3,8 @@
 // paints and the timers that fire, for the tests and the benchmark to read.
 (function () {
   "use strict";
-  var probe = window.__probe = { sounds: [], frames: 0, lastFrame: 0, timers: 0, animationFrames: 0, contexts: 0 };
+  var probe = window.__probe = { sounds: [], frames: 0, lastFrame: 0, timers: 0, animationFrames: 0, contexts: 0,
+                                 keys: [] };
   var SILENT = 1e-3;       // below -60 dBFS
   var GAP_MS = 15;         // a silence this long ends a sound
 
@@ -65,6 +66,11 @@
     return put.apply(this, arguments);
   };
   var later = window.setTimeout;
+  // Each key, and whether the page kept the browser from acting on it
+  // (Space would scroll), once every listener has had it.
+  window.addEventListener("keydown", function (e) {
+    later.call(window, function () { probe.keys.push([e.key, e.defaultPrevented]); }, 0);
+  }, true);
   window.setTimeout = function (f) {
     var args = Array.prototype.slice.call(arguments);
     if (typeof f === "function") args[0] = function () { probe.timers++; return f.apply(this, arguments); };
