@@ -117,6 +117,7 @@ TEST(IdleDevice, ClosesAfterFiveQuietSecondsAndTheNextSoundOpensItAgain) {
 }
 
 TEST(IdleDevice, AReopenInAnotherFormatPlaysEverySoundAtItsLength) {
+    if (!testing_support::kSystemHasAlertSound) GTEST_SKIP() << "no alert sound to play in a missing sound's place";
     SoundGame g(0);  // no coins.wav: the bell plays in its place
     g.output.formats = {kCd, kFloatMono};
     g.start(kStart);
@@ -227,6 +228,7 @@ TEST(AlertOff, ASoundThatCannotPlayThenGivesNothingAndTakesNoTime) {
 }
 
 TEST(FailingSound, AFailureToPlayFallsBackAndNeverEscapesTheHandler) {
+    if (!testing_support::kSystemHasAlertSound) GTEST_SKIP() << "no alert sound to fall back on";
     struct Case {
         const char* what;
         int failures;  // of the queue calls, from the first

@@ -101,8 +101,8 @@ TEST(Spin, EachReelChangesOncePerTenthOfASecondUntilItStops) {
     int drawing = -1;
     std::array<int, 3> draws{};
     for (auto [timer, reel] : {std::pair{&f.Timer1, 0}, {&f.Timer3, 1}, {&f.Timer5, 2}})
-        timer->onTimer = [&drawing, reel, tick = timer->onTimer] {
-            drawing = reel;
+        timer->onTimer = [&drawing, n = reel, tick = timer->onTimer] {  // clang 14 captures no binding
+            drawing = n;
             tick();
             drawing = -1;
         };

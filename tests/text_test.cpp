@@ -1,7 +1,7 @@
 // Where the labels' text lands, with the faces the game finds: on Linux
 // fonts-wine's Tahoma as installed, the fallback without it, and no font at
 // all; on Windows the system's faces, with the reels' face beside the
-// program and without it. Each label is painted alone on black, so every
+// program and without it; in the page the faces beside it, and none. Each label is painted alone on black, so every
 // lit pixel is its ink.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,18 @@ const Faces kFaces[] = {
 };
 const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for DotGothic16-Regular.ttf beside "
                                 "the program); only its digits are drawn, in a built-in face\n";
+
+struct NoFonts {};
+#elif defined(__EMSCRIPTEN__)
+// The faces beside the page (Liberation Sans for Tahoma and Arial, as on
+// Linux without fonts-wine); without them the reels and the balance take
+// the built-in digits.
+const Faces kFaces[] = {
+    {"BesideThePage", ui::os::FaceFinder::defaultFolder().string(), true, false, 0},
+    {"NoFaceBesideThePage", "/nonexistent", false, false, 2},
+};
+const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for DotGothic16-Regular.ttf beside "
+                                "the page); only its digits are drawn, in a built-in face\n";
 
 struct NoFonts {};
 #else
@@ -205,6 +217,9 @@ TEST_P(Text, AnAmountWiderThanItsBoxStaysRightAlignedAndLosesItsLeftPart) {
 }
 
 TEST_P(Text, OnlyAMissingFontIsToldOfOnStderr) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "GoogleTest cannot capture stderr under Node";
+#endif
     // One line per design font without a face: of those shown at start,
     // the reels' and the balance's (the banner's is opened when it shows).
     EXPECT_EQ(std::count(stderrAtStart.begin(), stderrAtStart.end(), '\n'), GetParam().missing) << stderrAtStart;
@@ -440,6 +455,14 @@ TEST(FaceFiles, TheReelFaceBesideTheProgramTahomaFromTheSystem) {
     EXPECT_EQ(g.fonts.faceFile(g.form->Label4.font()), "Tahoma");
     EXPECT_EQ(g.fonts.faceFile(g.form->Label5.font()), "Tahoma");
     EXPECT_NE(g.fonts.faceFile(g.form->Label6.font()), "");
+}
+#elif defined(__EMSCRIPTEN__)
+TEST(FaceFiles, TheFacesBesideThePage) {
+    Game g;
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label1), "DotGothic16-Regular.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label4), "LiberationSans-Bold.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label5), "LiberationSans-Regular.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label6), "LiberationSans-Regular.ttf");
 }
 #else
 // The faces behind the design's names, with fonts-wine installed and without.

@@ -15,6 +15,13 @@
 
 namespace testing_support {
 
+// A browser has no alert sound: the player goes straight to its tone there.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kSystemHasAlertSound = false;
+#else
+inline constexpr bool kSystemHasAlertSound = true;
+#endif
+
 class AlertSound {
 public:
     // `home`: a folder of the test's own, where file() is to be written.

@@ -7,7 +7,6 @@
 #include <exception>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "ui/sdl/audio_output.h"
 #include "ui/sdl/system_seam.h"
@@ -149,8 +148,9 @@ bool SdlAudioOutput::lost() { return !device_ || SDL_GetAudioDeviceStatus(device
 
 Millis SdlAudioOutput::now() { return clock_(); }
 
+// SDL's sleep, which in a browser yields to it, so that it plays on.
 void SdlAudioOutput::sleep(Millis span) {
-    if (span > 0) std::this_thread::sleep_for(std::chrono::milliseconds(span));
+    if (span > 0) SDL_Delay(static_cast<Uint32>(span));
 }
 
 }  // namespace ui

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the game's libraries for the web with Emscripten, static, from
+# unpacked Debian sources, into one prefix:
+#   build-deps.sh SOURCES PREFIX JOBS
+# SOURCES holds the trees dpkg-source unpacked (libsdl2-2.26.5+dfsg, ...).
+# Every feature the game does not use is off, so nothing else is needed.
+set -euo pipefail
+
+src=$1 prefix=$2 jobs=${3:-6}
+work=$prefix.work
+rm -rf "$work" "$prefix"
+mkdir -p "$work"
+
+tree() {  # the one unpacked tree of a source package
+    local dirs=("$src"/"$1"-[0-9]*/)
+    [ ${#dirs[@]} -eq 1 ] && [ -d "${dirs[0]}" ] || { echo "build-deps: no single $1 tree in $src" >&2; exit 1; }
+    echo "${dirs[0]%/}"
+}
+
+keep_licence() {  # keep_licence NAME FILE...: kept with the libraries for the zip
+    mkdir -p "$prefix/share/licences/$1"
+    local name=$1
+    shift
+    cp "$@" "$prefix/share/licences/$name/"
+}
+
+build() {  # build NAME SOURCE-DIR CMAKE-OPTIONS...
+    local name=$1 dir=$2
+    shift 2
+    echo "== $name"
+    emcmake cmake -S "$dir" -B "$work/$name" -G "Unix Makefiles" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 ||
+        { tail -30 "$work/$name.log" >&2; exit 1; }
+    cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log" >&2; exit 1; }
+    cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log" >&2; exit 1; }
+}
+
+keep_licence SDL2 "$(tree libsdl2)/LICENSE.txt" "$(tree libsdl2)/debian/copyright"
+keep_licence freetype "$(tree freetype)/docs/FTL.TXT" "$(tree freetype)/LICENSE.TXT" "$(tree freetype)/debian/copyright"
+keep_licence SDL2_ttf "$(tree libsdl2-ttf)/LICENSE.txt" "$(tree libsdl2-ttf)/debian/copyright"
+keep_licence SDL2_image "$(tree libsdl2-image)/LICENSE.txt" "$(tree libsdl2-image)/debian/copyright"
+# stb_image's own terms are the last comment of its header.
+sed -n '/^This software is available under 2 licenses/,/^\*\//p' "$(tree libsdl2-image)/stb_image.h" \
+    >"$prefix/share/licences/SDL2_image/stb_image-LICENSE.txt"
+[ -s "$prefix/share/licences/SDL2_image/stb_image-LICENSE.txt" ] || { echo "build-deps: no stb_image licence" >&2; exit 1; }
+
+# No threads: the game runs on the browser's one thread, and waits by
+# yielding to it. No joysticks, game controllers (and their table of
+# mappings), haptics or sensors, which the game does not read; no renderer
+# nor OpenGL ES, since it paints the window's own surface.
+build sdl2 "$(tree libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_PTHREADS=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_RENDER=OFF -DSDL_OPENGLES=OFF
+
+build freetype "$(tree freetype)" -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
+    -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
+
+build sdl2_ttf "$(tree libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+
+# JPEG and PNG through the stb decoder inside SDL_image: no libjpeg, no libpng.
+image_off=()
+for f in AVIF GIF JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do image_off+=(-DSDL2IMAGE_$f=OFF); done
+build sdl2_image "$(tree libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+    -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
+    -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=OFF \
+    "${image_off[@]}"
+
+build googletest "$(tree googletest)" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
+
+rm -rf "$work"

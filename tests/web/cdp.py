@@ -1,0 +1,298 @@
+"""Headless Chromium driven through its DevTools protocol, and the page
+served as a visitor gets it: a small client of the standard library only."""
+
+import base64
+import functools
+import gzip as gzip_module
+import http.server
+import json
+import os
+import queue
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+
+CHROMIUM = os.environ.get("BRIMVALE_CHROMIUM", "/usr/bin/chromium")
+
+
+class WebSocket:
+    """A WebSocket client (RFC 6455), text frames only, as the protocol needs."""
+
+    def __init__(self, url):
+        m = re.match(r"ws://([^/:]+):(\d+)(/.*)", url)
+        self.sock = socket.create_connection((m.group(1), int(m.group(2))))
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.sock.sendall((f"GET {m.group(3)} HTTP/1.1\r\nHost: {m.group(1)}:{m.group(2)}\r\n"
+                           f"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n").encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = self.sock.recv(1)
+            if not chunk:
+                raise ConnectionError("no handshake")
+            head += chunk
+        if b" 101 " not in head.split(b"\r\n")[0]:
+            raise ConnectionError(head.decode(errors="replace"))
+        self.lock = threading.Lock()
+
+    def _exact(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise ConnectionError("closed")
+            data += chunk
+        return data
+
+    def send(self, text):
+        payload = text.encode()
+        n = len(payload)
+        head = bytes([0x81])
+        if n < 126:
+            head += bytes([0x80 | n])
+        elif n < 65536:
+            head += bytes([0x80 | 126]) + struct.pack(">H", n)
+        else:
+            head += bytes([0x80 | 127]) + struct.pack(">Q", n)
+        mask = os.urandom(4)
+        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+        with self.lock:
+            self.sock.sendall(head + mask + masked)
+
+    def receive(self):
+        message = b""
+        while True:
+            b0, b1 = self._exact(2)
+            n = b1 & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._exact(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._exact(8))[0]
+            data = self._exact(n)
+            opcode = b0 & 0x0F
+            if opcode == 8:
+                raise ConnectionError("closed")
+            if opcode in (0, 1, 2):
+                message += data
+                if b0 & 0x80:
+                    return message.decode()
+
+
+class Browser:
+    """One headless Chromium with a fresh profile, and its protocol."""
+
+    def __init__(self, extra_args=()):
+        self.profile = tempfile.mkdtemp(prefix="brimvale-chromium-")
+        args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--disable-default-apps", "--mute-audio", f"--user-data-dir={self.profile}",
+                "--remote-debugging-port=0", *extra_args, "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")  # Chromium refuses root otherwise
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        url = None
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            line = self.process.stderr.readline()
+            if not line:
+                break
+            m = re.search(r"DevTools listening on (ws://\S+)", line)
+            if m:
+                url = m.group(1)
+                break
+        if not url:
+            self.close()
+            raise RuntimeError("chromium did not start")
+        threading.Thread(target=self.process.stderr.read, daemon=True).start()  # keep its pipe drained
+        self.ws = WebSocket(url)
+        self.next_id = 0
+        self.replies = {}
+        self.events = queue.Queue()
+        self.cond = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        try:
+            while True:
+                msg = json.loads(self.ws.receive())
+                if "id" in msg:
+                    with self.cond:
+                        self.replies[msg["id"]] = msg
+                        self.cond.notify_all()
+                else:
+                    self.events.put(msg)
+        except (ConnectionError, OSError):
+            with self.cond:
+                self.replies[-1] = None
+                self.cond.notify_all()
+
+    def call(self, method, session=None, timeout=60, **params):
+        with self.cond:
+            self.next_id += 1
+            mid = self.next_id
+        msg = {"id": mid, "method": method, "params": params}
+        if session:
+            msg["sessionId"] = session
+        self.ws.send(json.dumps(msg))
+        deadline = time.time() + timeout
+        with self.cond:
+            while mid not in self.replies:
+                if -1 in self.replies or not self.cond.wait(max(0.0, deadline - time.time())):
+                    raise TimeoutError(method)
+            reply = self.replies.pop(mid)
+        if "error" in reply:
+            raise RuntimeError(f"{method}: {reply['error']}")
+        return reply["result"]
+
+    def close(self):
+        if getattr(self, "process", None) and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Page:
+    """One tab of the browser, at a viewport size."""
+
+    def __init__(self, browser, width, height, scale=1, inject=""):
+        self.browser = browser
+        self.target = browser.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = browser.call("Target.attachToTarget", targetId=self.target, flatten=True)["sessionId"]
+        self.console = []
+        self.received = 0  # bytes over the network, as sent
+        for domain in ("Page", "Runtime", "Log", "Network"):
+            self.call(f"{domain}.enable")
+        # In front and focused, as a visitor's tab: a background one has its timers held back.
+        self.call("Page.bringToFront")
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
+                  mobile=False)
+        if inject:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=inject)
+
+    def call(self, method, **params):
+        return self.browser.call(method, session=self.session, **params)
+
+    def pump(self):
+        """Takes in the events that have come: console errors and exceptions."""
+        while True:
+            try:
+                msg = self.browser.events.get_nowait()
+            except queue.Empty:
+                return
+            if msg.get("sessionId") != self.session:
+                continue
+            method, params = msg.get("method"), msg.get("params", {})
+            if method == "Runtime.consoleAPICalled" and params["type"] in ("error", "assert"):
+                self.console.append(" ".join(str(a.get("value", a.get("description"))) for a in params["args"]))
+            elif method == "Runtime.exceptionThrown":
+                self.console.append(params["exceptionDetails"].get("exception", {}).get("description", "exception"))
+            elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
+                self.console.append(params["entry"]["text"])
+            elif method == "Network.loadingFinished":
+                self.received += params["encodedDataLength"]
+
+    def evaluate(self, expression, await_promise=False):
+        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=await_promise)
+        if "exceptionDetails" in r:
+            raise RuntimeError(f"{expression}: {r['exceptionDetails']}")
+        return r["result"].get("value")
+
+    def wait_for(self, expression, timeout=30, step=0.05):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(step)
+        raise TimeoutError(expression)
+
+    def navigate(self, url):
+        self.call("Page.navigate", url=url)
+
+    def key(self, key, code, key_code, modifiers=0):
+        common = dict(key=key, code=code, windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code,
+                      modifiers=modifiers)
+        text = {" ": " ", "Enter": "\r"}.get(key, "")
+        self.call("Input.dispatchKeyEvent", type="keyDown", text=text, **common)
+        self.call("Input.dispatchKeyEvent", type="keyUp", **common)
+
+    def click(self, x, y, button="left"):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, clickCount=1)
+
+    def tap(self, x, y):
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def close(self):
+        self.browser.call("Target.closeTarget", targetId=self.target)
+
+
+class Server:
+    """The page's folder served on 127.0.0.1 under a subfolder; every request
+    is logged, and the names in `hidden` are answered 404."""
+
+    def __init__(self, folder, prefix="/games/brimvale/", gzip=False):
+        self.prefix = prefix
+        self.gzip = gzip  # as most web servers send: compressed where the browser takes it
+        self.requests = []
+        self.hidden = set()
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                              ".js": "text/javascript"}
+
+            def do_GET(self):
+                server.requests.append(self.path)
+                path = self.path.split("?")[0]
+                if not path.startswith(server.prefix) or path[len(server.prefix):] in server.hidden:
+                    self.send_error(404)
+                    return
+                self.path = "/" + path[len(server.prefix):]
+                if server.gzip and "gzip" in self.headers.get("Accept-Encoding", ""):
+                    file = self.translate_path(self.path)
+                    if os.path.isdir(file):
+                        file = os.path.join(file, "index.html")
+                    if os.path.isfile(file):
+                        with open(file, "rb") as f:
+                            body = gzip_module.compress(f.read(), 6)
+                        self.send_response(200)
+                        self.send_header("Content-Type", self.guess_type(file))
+                        self.send_header("Content-Encoding", "gzip")
+                        self.send_header("Content-Length", str(len(body)))
+                        self.end_headers()
+                        self.wfile.write(body)
+                        return
+                super().do_GET()
+
+            def end_headers(self):
+                # Every visit fetches afresh: a case may take a file away.
+                self.send_header("Cache-Control", "no-store")
+                super().end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}{prefix}"
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()

@@ -1,0 +1,435 @@
+"""The page in headless Chromium, driven through its DevTools protocol, as a
+visitor gets it: served from a subfolder, at a desktop's and a phone's
+viewport, played by keyboard, mouse and touch, heard through Web Audio.
+    page_test.py [--shots DIR] [--only NAME] PAGE-FOLDER
+PAGE-FOLDER is served as a subfolder; its error-page/ folder holds the game
+with a START that fails once.
+Each case runs in a tab of its own; the table at the end lists them."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import time
+import traceback
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+PROBE = open(os.path.join(os.path.dirname(__file__), "probe.js")).read()
+TITLE = 'Brimvale "777"'  # the application's title, as a page title reads (runs of spaces are one)
+DESIGN_W, DESIGN_H = 867, 681
+START = (472 + 79 // 2, 552 + 79 // 2)  # the middle of the START button, in design pixels
+REELS = [(60, 192, 197, 321), (268, 192, 197, 321), (476, 192, 197, 321)]
+BALANCE = (336, 640, 105, 28)
+STOPS_MS = (2000, 2500, 3000)  # after START, so after the coins begin
+STOP_SLACK_MS = 60  # what the page's audio pipeline may add or take; the benchmark measures it
+
+# Reads the canvas in JavaScript: the design rectangle's pixels as a
+# mask of those for which `test(r, g, b)` holds, and what the mask holds.
+CANVAS_JS = """
+window.__ink = function (x, y, w, h, kind) {
+  var c = document.getElementById('canvas'), k = c.width / %d;
+  var d = c.getContext('2d').getImageData(x * k, y * k, w * k, h * k).data;
+  var test = kind === 'green' ? function (r, g, b) { return g > 180 && r < 120 && b < 120; }
+                              : function (r, g, b) { return r > 180 && g < 90 && b < 90; };
+  var cols = [], hash = 0, count = 0;
+  for (var i = 0; i < w * k; i++) cols.push(null);
+  for (var yy = 0; yy < h * k; yy++) for (var xx = 0; xx < w * k; xx++) {
+    var o = (yy * w * k + xx) * 4;
+    if (test(d[o], d[o + 1], d[o + 2])) {
+      count++; hash = (hash * 31 + yy * 977 + xx) | 0;
+      var col = cols[xx] || (cols[xx] = [yy, yy]);
+      col[1] = yy;
+    }
+  }
+  var runs = [];  // runs of columns with ink: glyphs, left to right, with their rows
+  for (var i = 0; i < cols.length; i++) {
+    if (!cols[i]) continue;
+    var last = runs[runs.length - 1];
+    if (last && last.x1 === i - 1) { last.x1 = i; last.y0 = Math.min(last.y0, cols[i][0]); last.y1 = Math.max(last.y1, cols[i][1]); }
+    else runs.push({x0: i, x1: i, y0: cols[i][0], y1: cols[i][1]});
+  }
+  return {count: count, hash: hash, runs: runs, scale: k};
+};
+""" % DESIGN_W
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def face_reference(points):
+    """The face picture's own pixels at these design points (ImageMagick)."""
+    fmt = "".join(f"%[pixel:p{{{x},{y}}}]\\n" for x, y in points)
+    out = subprocess.run(["convert", os.path.join(ROOT, "assets", "face.jpg"), "-depth", "8", "-colorspace", "sRGB",
+                          "-format", fmt, "info:"], capture_output=True, text=True, check=True).stdout.split()
+    colours = []
+    for s in out:
+        inner = s[s.index("(") + 1:s.index(")")]
+        colours.append([round(float(v.rstrip("%")) * (2.55 if v.endswith("%") else 1)) for v in inner.split(",")][:3])
+    return colours
+
+
+class Visit:
+    """A tab on the page, at a viewport."""
+
+    def __init__(self, ctx, width=1280, height=1024, scale=1, page=""):
+        self.ctx = ctx
+        self.page = cdp.Page(ctx.browser, width, height, scale, inject=PROBE + CANVAS_JS)
+        self.page.navigate(ctx.server.url + page)
+        self.page.wait_for("window.__probe && __probe.frames > 0", 30)
+        time.sleep(0.3)
+
+    def js(self, expression):
+        return self.page.evaluate(expression)
+
+    def rect(self):
+        return self.js("JSON.parse(JSON.stringify(document.getElementById('canvas').getBoundingClientRect()))")
+
+    def at(self, design_x, design_y):
+        """A design point as a point of the viewport."""
+        r = self.rect()
+        return r["left"] + design_x * r["width"] / DESIGN_W, r["top"] + design_y * r["height"] / DESIGN_H
+
+    def ink(self, area, kind):
+        return self.js("__ink(%d, %d, %d, %d, %s)" % (*area, json.dumps(kind)))
+
+    def reels(self):
+        return tuple(self.ink(r, "red")["hash"] for r in REELS)
+
+    def sounds(self):
+        return self.js("__probe.sounds.map(function (s) { return {start: s.start, ms: s.end - s.start, "
+                       "rate: s.crossings / Math.max(1, s.end - s.start)}; })")
+
+    def now(self):
+        return self.js("performance.now()")
+
+    def shot(self, name):
+        if self.ctx.shots:
+            os.makedirs(self.ctx.shots, exist_ok=True)
+            self.page.screenshot(os.path.join(self.ctx.shots, name + ".png"))
+
+    def close(self):
+        self.page.pump()
+        errors = list(self.page.console)
+        self.page.close()
+        return errors
+
+
+def kind_of(sound):
+    """Which of the game's sounds this is, by its length and pitch."""
+    ms, rate = sound["ms"], sound["rate"]
+    if 120 <= ms <= 165 and 1.5 <= rate <= 2.1:
+        return "tone"   # 150 ms of 880 Hz
+    if 190 <= ms <= 240 and rate < 0.6:
+        return "in"     # the reel's clunk
+    if 60 <= ms <= 100 and rate > 2.6:
+        return "win"    # the payout's ping
+    return "coins"      # the coins' clinks, heard as one or more parts
+
+
+def spin_sounds(sounds, since):
+    """The sounds after `since`, the coins' parts folded into one."""
+    out = []
+    for s in sounds:
+        if s["start"] < since:
+            continue
+        k = kind_of(s)
+        if k == "coins" and out and out[-1][0] == "coins" and s["start"] - out[-1][1] < 1000:
+            continue
+        out.append((k, s["start"]))
+    return out
+
+
+def balance_reads_minus_five(v):
+    """The balance's ink: a short bar, then one digit, right-aligned."""
+    runs = v.ink(BALANCE, "green")["runs"]
+    check(len(runs) == 2, f"the balance shows {len(runs)} glyphs, not the 2 of -5: {runs}")
+    bar, digit = runs
+    check(bar["y1"] - bar["y0"] < (digit["y1"] - digit["y0"]) / 3, f"the balance's first glyph is no minus: {runs}")
+
+
+def play_one_spin(v, press, stop_kind="in", first=True):
+    """Presses START by `press`, then checks the spin as seen and heard."""
+    before = v.reels()
+    heard_from = v.now()
+    press(v)
+    time.sleep(1.2)  # nothing is painted while the coins sound
+    if first:
+        balance_reads_minus_five(v)
+    # The reels change while they spin, then stand.
+    seen = set()
+    deadline = time.time() + 0.8
+    while time.time() < deadline:
+        seen.add(v.reels())
+        time.sleep(0.1)
+    check(len(seen) >= 3 or any(s != before for s in seen), "the reels did not change while spinning")
+    time.sleep(2.6)
+    stood = v.reels()
+    time.sleep(0.5)
+    check(v.reels() == stood, "the reels changed after the third stop")
+    sounds = spin_sounds(v.sounds(), heard_from)
+    kinds = [k for k, _ in sounds]
+    check(kinds[:4] == ["coins", stop_kind, stop_kind, stop_kind],
+          f"heard {kinds}, not the coins and three {stop_kind} sounds")
+    coins = sounds[0][1]
+    for (_, at), due in zip(sounds[1:4], STOPS_MS):
+        check(abs(at - coins - due) <= STOP_SLACK_MS, f"a reel stop heard {at - coins:.0f} ms after the coins, not {due}")
+    return sounds
+
+
+def press_space(v):
+    v.page.key(" ", "Space", 32)
+
+
+def press_enter(v):
+    v.page.key("Enter", "Enter", 13)
+
+
+def click_start(v):
+    v.page.click(*v.at(*START))
+
+
+def tap_start(v):
+    v.page.tap(*v.at(*START))
+
+
+# The cases -------------------------------------------------------------------
+
+def case_loads(ctx):
+    with urllib.request.urlopen(ctx.server.url) as response:  # the title before the game sets it
+        check('<title>Brimvale  "777"</title>' in response.read().decode(), "the page's own title is not the game's")
+    v = Visit(ctx)
+    check(v.js("document.title") == TITLE, f"title {v.js('document.title')!r}")
+    r = v.rect()
+    check((r["width"], r["height"]) == (DESIGN_W, DESIGN_H), f"the canvas is {r['width']} x {r['height']}")
+    check(abs(r["left"] + r["width"] / 2 - 640) <= 1 and abs(r["top"] + r["height"] / 2 - 512) <= 1,
+          f"the canvas is not centred: {r}")
+    points = [(20, 20), (430, 100), (800, 300), (150, 600), (700, 620), (30, 400)]
+    want = face_reference(points)
+    got = v.js("(function () { var c = document.getElementById('canvas').getContext('2d'); return %s.map("
+               "function (p) { return Array.from(c.getImageData(p[0], p[1], 1, 1).data.slice(0, 3)); }); })()"
+               % json.dumps(points))
+    for p, w, g in zip(points, want, got):
+        check(all(abs(a - b) <= 24 for a, b in zip(w, g)), f"the face at {p} is {g}, the picture's {w}")
+    for i, reel in enumerate(REELS):
+        check(v.ink(reel, "red")["count"] > 2000, f"reel {i + 1} shows no red figure")
+    runs = v.ink(BALANCE, "green")["runs"]
+    check(len(runs) == 1, f"the balance does not read 0: {runs}")
+    v.shot("loaded-1280x1024")
+    outside = [p for p in ctx.server.requests if not p.startswith(ctx.server.prefix)]
+    check(not outside, f"requests outside the page's folder: {outside}")
+    icon = v.js("document.querySelector('link[rel=icon]').href")
+    check(icon.startswith(ctx.server.url), f"the icon is {icon}")
+    errors = v.close()
+    check(not errors, f"console errors: {errors}")
+
+
+def case_hidpi(ctx):
+    v = Visit(ctx, 1280, 1024, scale=2)
+    size = v.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+    check(size == [2 * DESIGN_W, 2 * DESIGN_H], f"at a pixel ratio of 2 the canvas holds {size} pixels")
+    r = v.rect()
+    check((r["width"], r["height"]) == (DESIGN_W, DESIGN_H), f"the canvas is {r['width']} x {r['height']} on the page")
+    check(v.ink(REELS[0], "red")["count"] > 4 * 2000, "reel 1 is not drawn at twice the size")
+    check(not v.close(), "console errors")
+
+
+def spin_case(press, width=1280, height=1024, shot=None):
+    def run(ctx):
+        v = Visit(ctx, width, height)
+        play_one_spin(v, press)
+        keys = v.js("__probe.keys")
+        check(all(prevented for _, prevented in keys), f"keys the browser acted on too: {keys}")
+        if shot:
+            v.shot(shot)
+        errors = v.close()
+        check(not errors, f"console errors: {errors}")
+    return run
+
+
+def case_narrow(ctx):
+    v = Visit(ctx, 400, 800)
+    r = v.rect()
+    check(r["left"] >= 0 and r["top"] >= 0 and r["right"] <= 400 and r["bottom"] <= 800, f"the game is cut off: {r}")
+    check(abs(r["width"] - 400) <= 1, f"the game is {r['width']} wide in a viewport 400 wide")
+    check(abs(r["width"] / r["height"] - DESIGN_W / DESIGN_H) < 0.01, f"the game lost its shape: {r}")
+    check(abs(r["top"] + r["height"] / 2 - 400) <= 1, f"the game is not centred: {r}")
+    scroll = v.js("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]")
+    check(scroll == [400, 800], f"the page scrolls: {scroll}")
+    v.shot("loaded-400x800")
+    check(not v.close(), "console errors")
+
+
+def case_win_steps(ctx):
+    """Spins by Enter until one wins, then hears its payout: a ping a step,
+    a period apart, after the third stop."""
+    v = Visit(ctx)
+    for _ in range(30):
+        since = v.now()
+        press_enter(v)
+        time.sleep(3.4)
+        sounds = spin_sounds(v.sounds(), since)
+        if len(sounds) > 4 and sounds[4][0] == "win":
+            break
+        while v.js("true") and spin_sounds(v.sounds(), since)[-1][1] > v.now() - 400:
+            time.sleep(0.2)  # a payout in progress
+    else:
+        raise Failure("no win in 30 spins")
+    # Wait for the payout's end: no ping for a second.
+    while spin_sounds(v.sounds(), since)[-1][1] > v.now() - 1000:
+        time.sleep(0.2)
+    sounds = spin_sounds(v.sounds(), since)
+    kinds = [k for k, _ in sounds]
+    steps = [at for k, at in sounds if k == "win"]
+    check(kinds[:4] == ["coins", "in", "in", "in"] and kinds[4:] == ["win"] * len(steps), f"heard {kinds}")
+    check(len(steps) in (1, 2, 3, 5, 10, 15, 20, 25, 50, 100, 200), f"{len(steps)} payout steps")
+    gaps = [b - a for a, b in zip(steps, steps[1:])]
+    check(all(g >= 110 - 5 for g in gaps), f"payout steps closer than their period: {gaps}")
+    check(steps[0] - sounds[3][1] >= 110 - 5, "the first step came before a period had passed")
+    v.shot("win")
+    check(not v.close(), "console errors")
+
+
+def case_escape_ends(ctx):
+    """Esc in the middle of a spin: the loop ends; nothing paints, ticks or sounds after."""
+    v = Visit(ctx)
+    press_space(v)
+    time.sleep(1.5)
+    v.page.key("Escape", "Escape", 27)
+    v.page.wait_for("!!document.getElementById('ended')", 5)
+    text = v.js("document.getElementById('ended').textContent")
+    check("ended" in text and "Reload" in text, f"the page says {text!r}")
+    check(v.js("getComputedStyle(document.getElementById('canvas')).visibility") == "hidden", "the canvas is still shown")
+    picture = v.js("document.querySelector('#ended img').naturalWidth")
+    check(picture == DESIGN_W, f"the last picture is {picture} wide")
+    time.sleep(0.3)
+    before = v.js("[__probe.frames, __probe.timers, __probe.sounds.length]")
+    v.page.key(" ", "Space", 32)
+    v.page.click(*v.at(*START))
+    time.sleep(3.0)
+    after = v.js("[__probe.frames, __probe.timers, __probe.sounds.length]")
+    check(after == before, f"frames, timers and sounds went on after the end: {before} then {after}")
+    v.shot("ended")
+    check(not v.close(), "console errors")
+
+
+def case_missing_sound(ctx):
+    """Without in.wav each reel stops with the built-in tone, and the game goes on."""
+    ctx.server.hidden = {"in.wav"}
+    try:
+        v = Visit(ctx)
+        play_one_spin(v, press_space, stop_kind="tone")
+        play_one_spin(v, press_space, stop_kind="tone", first=False)
+        errors = [e for e in v.close() if "404" not in e]  # the missing file's own
+        check(not errors, f"console errors: {errors}")
+    finally:
+        ctx.server.hidden = set()
+
+
+def case_error_box(ctx):
+    """A handler's error is shown in the page under the game's title, and the
+    game goes on (a page of the game whose first START fails)."""
+    v = Visit(ctx, page="error-page/")
+    press_space(v)
+    v.page.wait_for("!!document.querySelector('.error')", 5)
+    box = v.js("[document.querySelector('.error h1').textContent, document.querySelector('.error p').textContent]")
+    check(box == ['Brimvale  "777"', "a handler failed on purpose"], f"the error box reads {box}")
+    v.shot("error")
+    frames = v.js("__probe.frames")
+    time.sleep(0.5)
+    check(v.js("__probe.frames") == frames, "the game painted while its error was shown")
+    v.page.click(*v.js("(function () { var r = document.querySelector('.error button').getBoundingClientRect(); "
+                       "return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+    v.page.wait_for("!document.querySelector('.error')", 5)
+    play_one_spin(v, press_space)
+    check(not v.close(), "console errors")
+
+
+def case_silent_before_a_gesture(ctx):
+    """A page may not sound before the visitor's first gesture: a START by a
+    script's key (no gesture) plays nothing, yet each sound takes its time."""
+    v = Visit(ctx)
+    v.js("window.__frames = []; (function () { var put = CanvasRenderingContext2D.prototype.putImageData; "
+         "CanvasRenderingContext2D.prototype.putImageData = function () { __frames.push(performance.now()); "
+         "return put.apply(this, arguments); }; })()")
+    pressed = v.js("(function () { var t = performance.now(); ['keydown', 'keyup'].forEach(function (type) { "
+                   "window.dispatchEvent(new KeyboardEvent(type, {key: ' ', code: 'Space', keyCode: 32, "
+                   "bubbles: true})); }); return t; })()")
+    time.sleep(4.0)
+    frames = v.js("__frames")
+    check(v.js("__probe.sounds.length") == 0, "the page sounded before a gesture")
+    check(frames and frames[0] - pressed >= 900, f"the silent coins took {frames[0] - pressed if frames else 0:.0f} ms, "
+          "not their 920")
+    # The reels stop at their times, each held up by its silent clunk.
+    gaps = [(b - a, a - pressed) for a, b in zip(frames, frames[1:]) if b - a >= 190]
+    stops = [round(at) for gap, at in gaps]
+    check(len(gaps) >= 2, f"no reel stop held the game up: {frames}")
+    check(any(abs(at - 2000) <= STOP_SLACK_MS for at in stops), f"the first stop came at {stops}")
+    balance_reads_minus_five(v)
+    check(not v.close(), "console errors")
+
+
+CASES = [
+    ("loads, shows the face, is titled", case_loads),
+    ("drawn at twice the pixels on a HiDPI screen", case_hidpi),
+    ("a spin by Space", spin_case(press_space)),
+    ("a spin by a click on START", spin_case(click_start, shot="spun-1280x1024")),
+    ("a spin by a tap, at 400 x 800", spin_case(tap_start, 400, 800, shot="spun-400x800")),
+    ("a narrow viewport scales the game to fit, whole", case_narrow),
+    ("the payout's steps are heard after a win", case_win_steps),
+    ("Esc ends the game", case_escape_ends),
+    ("a missing sound gives the tone", case_missing_sound),
+    ("an error in a handler is shown, and the game goes on", case_error_box),
+    ("silent before the first gesture, each sound still taking its time", case_silent_before_a_gesture),
+]
+
+
+class Context:
+    def __init__(self, folder, shots):
+        self.server = cdp.Server(folder)
+        self.browser = cdp.Browser()
+        self.shots = shots
+
+    def close(self):
+        self.browser.close()
+        self.server.close()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--shots")
+    ap.add_argument("--only")
+    ap.add_argument("folder")
+    args = ap.parse_args()
+    ctx = Context(os.path.abspath(args.folder), args.shots)
+    failed = 0
+    try:
+        for name, case in CASES:
+            if args.only and args.only not in name:
+                continue
+            started = time.time()
+            try:
+                case(ctx)
+                print(f"ok    {name} ({time.time() - started:.1f} s)", flush=True)
+            except Exception as e:  # noqa: BLE001: every failure is reported, and the next case runs
+                failed += 1
+                detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
+                print(f"FAIL  {name}: {detail}", flush=True)
+    finally:
+        ctx.close()
+    print(f"web: {failed} of the page's cases failed" if failed else "web: the page's cases passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
