@@ -216,6 +216,7 @@ TEST(FastDevice, ASoundHoldsTheGameForItsLengthHoweverFastTheDeviceTakesIt) {
 }
 
 TEST(AlertOff, ASoundThatCannotPlayThenGivesNothingAndTakesNoTime) {
+    if (!testing_support::kSystemHasAlertSound) GTEST_SKIP() << "no alert sound to turn off";
     SoundGame g(0);  // no coins.wav
     g.alert.turnOff();
     g.start(kStart);

@@ -8,8 +8,8 @@
 #include "ui/application.h"
 #include "ui/random.h"
 #include "ui/sdl/audio_output.h"
-#include "ui/sdl/fonts.h"
-#include "ui/sdl/picture.h"
+#include "ui/sdl/font_cache.h"
+#include "ui/sdl/sdl_picture.h"
 #include "ui/sdl/sdl_platform.h"
 #include "ui/sdl/sound.h"
 

@@ -365,7 +365,11 @@ def case_silent_before_a_gesture(ctx):
     pressed = v.js("(function () { var t = performance.now(); ['keydown', 'keyup'].forEach(function (type) { "
                    "window.dispatchEvent(new KeyboardEvent(type, {key: ' ', code: 'Space', keyCode: 32, "
                    "bubbles: true})); }); return t; })()")
-    time.sleep(4.0)
+    # The stake is shown once the silent coins have ended, and before a win
+    # could count the balance up.
+    time.sleep(1.5)
+    balance_reads_minus_five(v)
+    time.sleep(2.5)
     frames = v.js("__frames")
     check(v.js("__probe.sounds.length") == 0, "the page sounded before a gesture")
     check(frames and frames[0] - pressed >= 900, f"the silent coins took {frames[0] - pressed if frames else 0:.0f} ms, "
@@ -375,7 +379,6 @@ def case_silent_before_a_gesture(ctx):
     stops = [round(at) for gap, at in gaps]
     check(len(gaps) >= 2, f"no reel stop held the game up: {frames}")
     check(any(abs(at - 2000) <= STOP_SLACK_MS for at in stops), f"the first stop came at {stops}")
-    balance_reads_minus_five(v)
     check(not v.close(), "console errors")
 
 
