@@ -13,6 +13,8 @@
 #include "support/virtual_platform.h"
 #include "ui/sdl/picture.h"
 
+#include <SDL_image.h>
+
 using namespace testing_support;
 
 namespace {
@@ -61,6 +63,45 @@ TEST(Artwork, TheFaceIsABaselineJpegWithFullColourResolution) {
     EXPECT_EQ(s->h, 750);
 }
 
+// The pictures built into the game as the game decodes them, pixel for
+// pixel as SDL_image reads their sources: the face as the JPEG it is, the
+// window's icon against the PNG the desktop's menus install.
+TEST(Artwork, BuiltInPicturesDecodeAsSdlImageReadsThem) {
+    struct Case {
+        const char* name;
+        std::span<const unsigned char> builtIn;
+        const char* source;  // in assets/
+    };
+    for (const Case& c : {Case{"face", avt::FacePicture(), "face.jpg"}, Case{"icon", avt::ProgramIcon(), "icon-32.png"}}) {
+        SCOPED_TRACE(c.name);
+        ui::Picture picture = ui::Picture::fromBytes(c.builtIn);
+        SDL_Surface* ours = ui::surfaceOf(picture);
+        Surface read(IMG_Load((std::string(BRIMVALE_SOURCE_DIR "/assets/") + c.source).c_str()));
+        ASSERT_NE(ours, nullptr);
+        ASSERT_TRUE(read) << IMG_GetError();
+        Surface theirs(SDL_ConvertSurfaceFormat(read.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        ASSERT_EQ(ours->w, theirs->w);
+        ASSERT_EQ(ours->h, theirs->h);
+        const bool alpha = ours->format->Amask != 0;
+        EXPECT_EQ(alpha, c.source == std::string("icon-32.png"));
+        long differ = 0;
+        int firstX = -1, firstY = -1;
+        for (int y = 0; y < ours->h; ++y)
+            for (int x = 0; x < ours->w; ++x) {
+                Uint8 r, g, b, a, r2, g2, b2, a2;
+                auto at = [](SDL_Surface* s, int px, int py) {
+                    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + py * s->pitch)[px];
+                };
+                SDL_GetRGBA(at(ours, x, y), ours->format, &r, &g, &b, &a);
+                SDL_GetRGBA(at(theirs.get(), x, y), theirs->format, &r2, &g2, &b2, &a2);
+                // A see-through pixel's colour is never seen.
+                bool same = a == a2 && (a == 0 || (r == r2 && g == g2 && b == b2));
+                if (!same && differ++ == 0) firstX = x, firstY = y;
+            }
+        EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+    }
+}
+
 TEST(Artwork, TheStartPairIsTwoPicturesOfEightyWithAKeyColourOnlyInTheCorners) {
     ui::Picture pair = ui::Picture::fromBytes(avt::StartGlyph());
     SDL_Surface* s = ui::surfaceOf(pair);
@@ -107,18 +148,18 @@ TEST(Artwork, ThePrintedPayTableIsTheGamesOwn) {
 
 // The face as it is drawn now: its source rendered afresh, on black, as
 // tools/render-art renders it before it is stored as a JPEG.
-ui::Picture freshFace() {
+Surface freshFace() {
     const std::string png = ::testing::TempDir() + "brimvale-face.png";
     const std::string command = "rsvg-convert -w 867 -h 750 -b black -f png -o '" + png + "' '" BRIMVALE_SOURCE_DIR
                                 "/assets/face.svg'";
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "could not run: " << command << " (rsvg-convert is in librsvg2-bin: tools/install-deps)";
-        return {};
+        return nullptr;
     }
-    std::ifstream in(png, std::ios::binary);
-    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    Surface decoded(IMG_Load(png.c_str()));
     std::remove(png.c_str());
-    return ui::Picture::fromBytes(bytes);
+    if (!decoded) return nullptr;
+    return Surface(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
 }
 
 // The face built into the program is the render of its source: a row of
@@ -130,9 +171,9 @@ TEST(Artwork, TheShippedFaceIsTheRenderOfItsSource) {
     GTEST_SKIP() << "rendered with rsvg-convert, on Linux";
 #endif
     ui::Picture shippedPicture = ui::Picture::fromBytes(avt::FacePicture());
-    ui::Picture freshPicture = freshFace();
+    Surface freshPicture = freshFace();
     SDL_Surface* shipped = ui::surfaceOf(shippedPicture);
-    SDL_Surface* fresh = ui::surfaceOf(freshPicture);
+    SDL_Surface* fresh = freshPicture.get();
     ASSERT_NE(shipped, nullptr);
     ASSERT_NE(fresh, nullptr);
     ASSERT_EQ(fresh->w, shipped->w);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "ui/sdl/os.h"
 
@@ -15,6 +17,7 @@
 
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <bitset>
 #include <type_traits>
@@ -22,6 +25,32 @@
 namespace ui::os {
 
 const char* videoDrivers() { return "x11,wayland,KMSDRM"; }
+
+namespace {
+
+// Whether the session's bus is where D-Bus looks when no address is given.
+bool sessionBusInRuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat st {};
+    return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+}  // namespace
+
+void prepareDisplay() {
+    // SDL opens an X input method, and Xlib then parses the locale's whole
+    // Compose table (half a megabyte, a character at a time): the bulk of
+    // SDL_Init. The game takes keys, never text, so it needs no table. A
+    // table the player names is read as ever.
+    if (!std::getenv("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // SDL_Init always asks for the session bus; where there is none, D-Bus
+    // forks dbus-launch to start one, which the game would not use (it
+    // neither composes text nor holds off the screen saver). An address of
+    // no kind D-Bus knows makes it give up at once.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !sessionBusInRuntimeFolder())
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
 
 int scaleForXftDpi(std::string_view resources) {
     // One "name:\tvalue" a line, as xrdb leaves it on the root window.

@@ -76,6 +76,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Called before SDL starts, while the program has one thread: sets what
+// SDL's start reads from the system, where the player has not.
+void prepareDisplay();
+
 // The SDL video drivers to try when none is asked for: only those that show
 // a window, so that the game never runs unseen.
 const char* videoDrivers();

@@ -1,9 +1,10 @@
 #include "ui/sdl/picture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdint>
+
+#include "ui/sdl/picture_decoder.h"
 
 namespace ui {
 
@@ -17,19 +18,29 @@ struct Picture::Decoded {
 
 namespace {
 
-SDL_Surface* decode(std::span<const unsigned char> bytes) {
-    if (bytes.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
-    if (!decoded) return nullptr;
-    // 32-bit pixels, so that blits take the fast path; alpha only where the
-    // picture has it.
+bool isBmp(std::span<const unsigned char> bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
+
+// 32-bit pixels, so that blits take the fast path; alpha only where the
+// picture has it. A surface already so is kept as it is.
+SDL_Surface* to32Bit(SDL_Surface* decoded) {
     bool alpha = decoded->format->Amask != 0 || SDL_HasColorKey(decoded);
-    SDL_Surface* converted =
-        SDL_ConvertSurfaceFormat(decoded, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888, 0);
+    Uint32 format = alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888;
+    if (decoded->format->format == format) return decoded;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, format, 0);
     SDL_FreeSurface(decoded);
     return converted;
+}
+
+SDL_Surface* decode(std::span<const unsigned char> bytes) {
+    if (bytes.empty()) return nullptr;
+    SDL_Surface* decoded = nullptr;
+    if (isBmp(bytes)) {
+        if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
+            decoded = SDL_LoadBMP_RW(rw, 1);
+    } else {
+        decoded = decodeImage(bytes);
+    }
+    return decoded ? to32Bit(decoded) : nullptr;
 }
 
 void keyLowerLeft(SDL_Surface* s) {

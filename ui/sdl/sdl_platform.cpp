@@ -16,6 +16,7 @@ namespace ui {
 SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     // SDL's hints and its per-thread error slots are set up here, before
     // openWhile() lets another thread decode pictures and render text with SDL.
+    os::prepareDisplay();
     SDL_ClearError();
     SDL_SetHint(SDL_HINT_APP_NAME, "brimvale");  // names WM_CLASS and the sound stream
     // Paint in software on the window's own surface: no OpenGL to load.

@@ -117,6 +117,8 @@ std::string FaceFinder::lookedFor(const std::string& name) const {
     return "any outline face the system gives for that name";
 }
 
+void prepareDisplay() {}
+
 const char* videoDrivers() { return "windows"; }
 
 int desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
