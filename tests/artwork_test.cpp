@@ -63,6 +63,26 @@ TEST(Artwork, TheFaceIsABaselineJpegWithFullColourResolution) {
     EXPECT_EQ(s->h, 750);
 }
 
+// How many pixels of two 32-bit pictures differ, and the first; a
+// see-through pixel's colour is never seen, and is not held against it.
+std::string differingPixels(SDL_Surface* a, SDL_Surface* b) {
+    if (a->w != b->w || a->h != b->h)
+        return "sizes " + std::to_string(a->w) + "x" + std::to_string(a->h) + " and " + std::to_string(b->w) + "x" +
+               std::to_string(b->h);
+    auto rgba = [](SDL_Surface* s, int x, int y) {
+        Uint32 v = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+        Uint8 r, g, bl, al;
+        SDL_GetRGBA(v, s->format, &r, &g, &bl, &al);
+        return al == 0 ? Uint32{0} : Uint32(r) << 24 | Uint32(g) << 16 | Uint32(bl) << 8 | al;
+    };
+    long n = 0;
+    std::string first;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (rgba(a, x, y) != rgba(b, x, y) && n++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+    return n == 0 ? "none" : std::to_string(n) + ", the first at " + first;
+}
+
 // The pictures built into the game as the game decodes them, pixel for
 // pixel as SDL_image reads their sources: the face as the JPEG it is, the
 // window's icon against the PNG the desktop's menus install.
@@ -80,26 +100,27 @@ TEST(Artwork, BuiltInPicturesDecodeAsSdlImageReadsThem) {
         ASSERT_NE(ours, nullptr);
         ASSERT_TRUE(read) << IMG_GetError();
         Surface theirs(SDL_ConvertSurfaceFormat(read.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-        ASSERT_EQ(ours->w, theirs->w);
-        ASSERT_EQ(ours->h, theirs->h);
         const bool alpha = ours->format->Amask != 0;
         EXPECT_EQ(alpha, c.source == std::string("icon-32.png"));
-        long differ = 0;
-        int firstX = -1, firstY = -1;
-        for (int y = 0; y < ours->h; ++y)
-            for (int x = 0; x < ours->w; ++x) {
-                Uint8 r, g, b, a, r2, g2, b2, a2;
-                auto at = [](SDL_Surface* s, int px, int py) {
-                    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + py * s->pitch)[px];
-                };
-                SDL_GetRGBA(at(ours, x, y), ours->format, &r, &g, &b, &a);
-                SDL_GetRGBA(at(theirs.get(), x, y), theirs->format, &r2, &g2, &b2, &a2);
-                // A see-through pixel's colour is never seen.
-                bool same = a == a2 && (a == 0 || (r == r2 && g == g2 && b == b2));
-                if (!same && differ++ == 0) firstX = x, firstY = y;
-            }
-        EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+        EXPECT_EQ(differingPixels(ours, theirs.get()), "none");
     }
+}
+
+// The face decoded while SDL starts is handed to the game's form, not
+// decoded again, and shows the same pixels as one decoded with the form.
+TEST(Artwork, TheFaceDecodedAheadIsTheOneTheFormShows) {
+    ui::PicturesAhead ahead;
+    ahead.decode(avt::FacePicture());
+    VirtualApp v;
+    avt::TForm1 form(v.app);
+    ui::decodePictures(form, &ahead);
+    EXPECT_FALSE(ahead.take(avt::FacePicture())) << "decoded ahead, and again with the form";
+    SDL_Surface* shown = ui::surfaceOf(form.Image1.picture());
+    ui::Picture alone = ui::Picture::fromBytes(avt::FacePicture());
+    SDL_Surface* direct = ui::surfaceOf(alone);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(differingPixels(shown, direct), "none");
 }
 
 TEST(Artwork, TheStartPairIsTwoPicturesOfEightyWithAKeyColourOnlyInTheCorners) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "ui/sdl/picture_decoder.h"
@@ -9,6 +10,7 @@
 namespace ui {
 
 struct Picture::Decoded {
+    Pixels pixels;  // what the surface shows, where the decoder made it
     SDL_Surface* surface = nullptr;
     Decoded() = default;
     Decoded(const Decoded&) = delete;
@@ -31,16 +33,19 @@ SDL_Surface* to32Bit(SDL_Surface* decoded) {
     return converted;
 }
 
-SDL_Surface* decode(std::span<const unsigned char> bytes) {
-    if (bytes.empty()) return nullptr;
-    SDL_Surface* decoded = nullptr;
+// SDL reads BMP itself; the build's decoder the rest.
+void decode(std::span<const unsigned char> bytes, std::optional<Pixels> ahead, Picture::Decoded& into) {
     if (isBmp(bytes)) {
-        if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
-            decoded = SDL_LoadBMP_RW(rw, 1);
-    } else {
-        decoded = decodeImage(bytes);
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        if (SDL_Surface* bmp = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr) into.surface = to32Bit(bmp);
+        return;
     }
-    return decoded ? to32Bit(decoded) : nullptr;
+    std::optional<Pixels> pixels = ahead ? std::move(ahead) : decodePixels(bytes);
+    if (!pixels) return;
+    into.pixels = std::move(*pixels);
+    Pixels& p = into.pixels;
+    into.surface = SDL_CreateRGBSurfaceWithFormatFrom(p.data.get(), p.width, p.height, 32, p.width * 4,
+                                                      p.alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888);
 }
 
 void keyLowerLeft(SDL_Surface* s) {
@@ -51,23 +56,38 @@ void keyLowerLeft(SDL_Surface* s) {
     SDL_SetColorKey(s, SDL_TRUE, px);
 }
 
-}  // namespace
-
-SDL_Surface* surfaceOf(const Picture& picture) {
+SDL_Surface* surfaceOf(const Picture& picture, PicturesAhead* ahead) {
     std::shared_ptr<Picture::Decoded>& decoded = picture.decoded();
     if (!decoded) {
         decoded = std::make_shared<Picture::Decoded>();
-        decoded->surface = decode(picture.bytes());
+        if (!picture.empty()) decode(picture.bytes(), ahead ? ahead->take(picture.bytes()) : std::nullopt, *decoded);
         if (picture.keyedLowerLeft()) keyLowerLeft(decoded->surface);
     }
     return decoded->surface;
 }
 
-void decodePictures(const Form& form) {
-    surfaceOf(form.icon);
+}  // namespace
+
+void PicturesAhead::decode(std::span<const unsigned char> bytes) {
+    if (!kDecodesApartFromSdl) return;
+    if (std::optional<Pixels> p = decodePixels(bytes)) decoded_.push_back({bytes, std::move(*p)});
+}
+
+std::optional<Pixels> PicturesAhead::take(std::span<const unsigned char> bytes) {
+    for (auto& [source, pixels] : decoded_)
+        if (pixels.data && std::ranges::equal(source, bytes)) return std::move(pixels);
+    return std::nullopt;
+}
+
+PicturesAhead::~PicturesAhead() = default;
+
+SDL_Surface* surfaceOf(const Picture& picture) { return surfaceOf(picture, nullptr); }
+
+void decodePictures(const Form& form, PicturesAhead* ahead) {
+    surfaceOf(form.icon, ahead);
     for (const Control* c : form.controls()) {
-        if (auto* image = dynamic_cast<const Image*>(c)) surfaceOf(image->picture());
-        if (auto* button = dynamic_cast<const BitBtn*>(c)) surfaceOf(button->glyph());
+        if (auto* image = dynamic_cast<const Image*>(c)) surfaceOf(image->picture(), ahead);
+        if (auto* button = dynamic_cast<const BitBtn*>(c)) surfaceOf(button->glyph(), ahead);
     }
 }
 

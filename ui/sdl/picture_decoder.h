@@ -2,14 +2,24 @@
 // libjpeg-turbo where it is linked (Linux), SDL_image elsewhere.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <span>
-
-struct SDL_Surface;
 
 namespace ui {
 
-// The picture as the decoder makes it (libjpeg-turbo's in XRGB8888, so
-// that it needs no conversion), or nullptr for bytes it does not take.
-SDL_Surface* decodeImage(std::span<const unsigned char> bytes);
+// A picture's pixels in XRGB8888's layout (ARGB8888 where it has alpha),
+// rows of width * 4 bytes.
+struct Pixels {
+    std::unique_ptr<unsigned char[]> data;
+    int width = 0, height = 0;
+    bool alpha = false;
+};
+
+// Whether decodePixels() makes no SDL call, so that any thread may run it.
+extern const bool kDecodesApartFromSdl;
+
+// The picture's pixels, or nothing for bytes the decoder does not take.
+std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
 
 }  // namespace ui

@@ -1,15 +1,19 @@
 // JPEG pictures through libjpeg-turbo, decoded straight into the 32-bit
-// pixels the painter blits: one copy, made once.
-#include <SDL.h>
+// pixels the painter blits: one copy, made once, and no SDL in the making.
+#include <SDL_endian.h>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE
+#include <new>
 
 #include <jpeglib.h>
 
 #include "ui/sdl/picture_decoder.h"
 
 namespace ui {
+
+const bool kDecodesApartFromSdl = true;
 
 namespace {
 
@@ -24,41 +28,52 @@ void sayNothing(j_common_ptr) {}
 // XRGB8888's bytes as they lie in memory.
 constexpr J_COLOR_SPACE kXrgb8888 = SDL_BYTEORDER == SDL_LIL_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
-}  // namespace
-
-SDL_Surface* decodeImage(std::span<const unsigned char> bytes) {
-    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return nullptr;
-    // Only plain data lives here: a failure jumps back past this frame.
+// The decode itself, with only plain data in its frame, since a failure
+// jumps back into it: false for bytes that are no JPEG libjpeg can read.
+bool decodeInto(std::span<const unsigned char> bytes, unsigned char*& data, int& width, int& height) {
     jpeg_decompress_struct info{};
     ErrorExit error{};
-    SDL_Surface* volatile surface = nullptr;
+    unsigned char* volatile pixels = nullptr;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = leave;
     error.manager.output_message = sayNothing;
     if (setjmp(error.escape)) {
         jpeg_destroy_decompress(&info);
-        SDL_FreeSurface(surface);
-        return nullptr;
+        delete[] pixels;
+        return false;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = kXrgb8888;
     jpeg_start_decompress(&info);
-    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(info.output_width),
-                                             static_cast<int>(info.output_height), 32, SDL_PIXELFORMAT_XRGB8888);
-    if (!surface) {
+    const std::size_t pitch = std::size_t{info.output_width} * 4;
+    pixels = new (std::nothrow) unsigned char[pitch * info.output_height];
+    if (!pixels) {
         jpeg_destroy_decompress(&info);
-        return nullptr;
+        return false;
     }
-    auto* pixels = static_cast<unsigned char*>(surface->pixels);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) * static_cast<std::size_t>(surface->pitch);
+        JSAMPROW row = pixels + pitch * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
+    width = static_cast<int>(info.output_width);
+    height = static_cast<int>(info.output_height);
     jpeg_destroy_decompress(&info);
-    return surface;
+    data = pixels;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return std::nullopt;
+    unsigned char* data = nullptr;
+    Pixels p;
+    if (!decodeInto(bytes, data, p.width, p.height)) return std::nullopt;
+    p.data.reset(data);
+    return p;
 }
 
 }  // namespace ui

@@ -2,13 +2,32 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
+
 #include "ui/sdl/picture_decoder.h"
 
 namespace ui {
 
-SDL_Surface* decodeImage(std::span<const unsigned char> bytes) {
+const bool kDecodesApartFromSdl = false;
+
+std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!decoded) return std::nullopt;
+    Pixels p;
+    p.alpha = decoded->format->Amask != 0 || SDL_HasColorKey(decoded);
+    SDL_Surface* converted =
+        SDL_ConvertSurfaceFormat(decoded, p.alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888, 0);
+    SDL_FreeSurface(decoded);
+    if (!converted) return std::nullopt;
+    p.width = converted->w;
+    p.height = converted->h;
+    const std::size_t row = std::size_t(p.width) * 4;
+    p.data = std::make_unique<unsigned char[]>(row * std::size_t(p.height));
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(p.data.get() + row * std::size_t(y), static_cast<const unsigned char*>(converted->pixels) + y * converted->pitch, row);
+    SDL_FreeSurface(converted);
+    return p;
 }
 
 }  // namespace ui
