@@ -29,16 +29,14 @@ int main(int, char**) {
         ui::Application app(platform, sound, random, fonts);
         app.setTitle("Brimvale  \"777\"");
 
-        // While SDL connects to the display, the system's font lookup reads
-        // its configuration (fontconfig's, on Linux) and the face's JPEG is
-        // decoded, where the build decodes it without SDL: plain bytes into
-        // plain memory, and no SDL at all. The form, its handlers and SDL's
-        // own work stay on this thread.
+        // While SDL connects to the display, on a thread each, the system's
+        // font lookup reads its configuration (fontconfig's, on Linux) and
+        // the face's JPEG is decoded, where the build decodes it without SDL:
+        // plain bytes into plain memory, and no SDL at all. The form, its
+        // handlers and SDL's own work stay on this thread.
         ui::PicturesAhead pictures;
-        platform.openWhile([&fonts, &pictures] {
-            fonts.readConfiguration();
-            pictures.decode(avt::FacePicture());
-        });
+        platform.openWhile({[&fonts] { fonts.readConfiguration(); },
+                            [&pictures] { pictures.decode(avt::FacePicture()); }});
         avt::TForm1 Form1(app);
         fonts.prerender(Form1);
         ui::decodePictures(Form1, &pictures);
