@@ -3,7 +3,7 @@
 // BRIMVALE_BENCH_T0_NS it sets, on CLOCK_MONOTONIC), and appends them as one
 // line of name=from..to to the file BRIMVALE_BENCH_PHASES names at the first
 // paint. Phases: exec (to this library's constructor), SDL_Init, fonts
-// (fontconfig's configuration), face (the JPEG's decode, and SDL's
+// (fontconfig's configuration read and its fonts listed), face (the JPEG's decode, and SDL's
 // conversion of it where there is one), texts (fonts opened and texts
 // rendered), window (SDL_CreateWindow), paint (the first update of the
 // window's surface). The first of each kind counts, but texts span all
@@ -99,6 +99,10 @@ struct SurfaceHead {
 
 TIMED(kInit, false, int, SDL_Init, (std::uint32_t flags), (flags))
 TIMED(kFonts, false, void*, FcInitLoadConfigAndFonts, (), ())
+TIMED(kFonts, false, int, FcConfigParseAndLoadFromMemory, (void* config, const unsigned char* xml, int complain),
+      (config, xml, complain))
+TIMED(kFonts, true, int, FcConfigBuildFonts, (void* config), (config))
+TIMED(kFonts, true, int, FcConfigAppFontAddFile, (void* config, const unsigned char* file), (config, file))
 TIMED(kTexts, true, void*, TTF_OpenFontIndex, (const char* file, int size, long index), (file, size, index))
 TIMED(kTexts, true, void*, TTF_OpenFontIndexRW, (void* rw, int free, int size, long index), (rw, free, size, index))
 TIMED(kTexts, true, void*, TTF_RenderUTF8_Blended, (void* font, const char* text, std::uint32_t colour),

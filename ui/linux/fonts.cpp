@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "ui/sdl/os.h"
 
@@ -100,37 +101,87 @@ std::optional<Face> match(FcConfig* config, const Font& f, const std::string& fa
 
 }  // namespace
 
+// The part of the system's configuration a named family's match depends
+// on: the font folders and their caches as Debian's fonts.conf names them,
+// the system's choice of bitmap faces, and the administrator's and the
+// player's own settings. Read from memory, it takes a tenth of the time of
+// the whole (whose 40-odd files chiefly say which family stands for a
+// generic kind), and writes nothing, as the whole does not.
+constexpr const char* kNamedConfiguration = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <dir prefix="xdg">fonts</dir>
+  <dir>~/.fonts</dir>
+  <include ignore_missing="yes">/etc/fonts/conf.d/70-no-bitmaps.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/70-no-bitmaps-except-emoji.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/70-yes-bitmaps.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/70-force-bitmaps.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/50-user.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/51-local.conf</include>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>~/.fontconfig</cachedir>
+</fontconfig>
+)";
+
 struct FaceFinder::Impl {
     std::filesystem::path privateFaces;
-    FcConfig* config = nullptr;
-    bool configRead = false;
-    FcConfig* configuration();
+    // Named families are looked for in `named`; a family it lacks, and any
+    // generic kind, in `system`, the whole configuration, read only then.
+    FcConfig* named = nullptr;
+    FcConfig* system = nullptr;
+    bool namedRead = false, systemRead = false;
+    FcConfig* namedConfiguration();
+    FcConfig* systemConfiguration();
+    void addPrivateFaces(FcConfig* config) const;
 };
 
-// Read at the first font asked for, or beforehand while SDL connects to
-// the display. A configuration of our own, so that the private faces are
-// known to this program only; they are added file by file, which writes no
-// cache, where adding the folder would write one into the player's home.
-FcConfig* FaceFinder::Impl::configuration() {
-    if (configRead) return config;
-    configRead = true;
-    config = FcInitLoadConfigAndFonts();
-    if (!config) return config;
+// A configuration of our own, so that the private faces are known to this
+// program only; they are added file by file, which writes no cache, where
+// adding the folder would write one into the player's home.
+void FaceFinder::Impl::addPrivateFaces(FcConfig* config) const {
     for (const char* name : kPrivateFaceFiles) {
         std::string path = (privateFaces / name).string();
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()));
     }
-    return config;
+}
+
+// Read at the first font asked for, or beforehand while SDL connects to the
+// display. Where the player points fontconfig at a configuration of their
+// own, only the whole one is read.
+FcConfig* FaceFinder::Impl::namedConfiguration() {
+    if (namedRead) return named;
+    namedRead = true;
+    if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH")) return named;
+    named = FcConfigCreate();
+    if (!named) return named;
+    if (!FcConfigParseAndLoadFromMemory(named, reinterpret_cast<const FcChar8*>(kNamedConfiguration), FcFalse) ||
+        !FcConfigBuildFonts(named)) {
+        FcConfigDestroy(named);
+        return named = nullptr;
+    }
+    addPrivateFaces(named);
+    return named;
+}
+
+FcConfig* FaceFinder::Impl::systemConfiguration() {
+    if (systemRead) return system;
+    systemRead = true;
+    system = FcInitLoadConfigAndFonts();
+    if (system) addPrivateFaces(system);
+    return system;
 }
 
 FaceFinder::FaceFinder(std::filesystem::path privateFaces) : impl_(std::make_unique<Impl>()) {
     impl_->privateFaces = std::move(privateFaces);
 }
 
-void FaceFinder::prepare() { impl_->configuration(); }
+void FaceFinder::prepare() { impl_->namedConfiguration(); }
 
 FaceFinder::~FaceFinder() {
-    if (impl_->config) FcConfigDestroy(impl_->config);
+    if (impl_->named) FcConfigDestroy(impl_->named);
+    if (impl_->system) FcConfigDestroy(impl_->system);
 }
 
 // Debian's fonts-wine puts faces with the metrics of Tahoma there, in a
@@ -139,11 +190,15 @@ std::filesystem::path FaceFinder::defaultFolder() { return "/usr/share/wine/font
 
 std::optional<Face> FaceFinder::find(const Font& f) {
     Substitute sub = substitute(f.name);
-    FcConfig* config = impl_->configuration();
     std::optional<Face> face;
-    for (const std::string& family : sub.families)
-        if (!face) face = match(config, f, family, false, sub.fixedPitch);
-    if (!face) face = match(config, f, sub.generic, true, sub.fixedPitch);
+    auto named = [&](FcConfig* config) {
+        if (config)
+            for (const std::string& family : sub.families)
+                if (!face) face = match(config, f, family, false, sub.fixedPitch);
+    };
+    named(impl_->namedConfiguration());
+    if (!face) named(impl_->systemConfiguration());
+    if (!face && impl_->systemConfiguration()) face = match(impl_->systemConfiguration(), f, sub.generic, true, sub.fixedPitch);
     if (face) {
         face->size = sub.size;
         face->overstrike = overstrikeFor(face->file.string(), f.height);
