@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "ui/sdl/os.h"
 
@@ -153,7 +154,8 @@ void FaceFinder::Impl::addPrivateFaces(FcConfig* config) const {
 FcConfig* FaceFinder::Impl::namedConfiguration() {
     if (namedRead) return named;
     namedRead = true;
-    if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH")) return named;
+    for (const char* own : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+        if (std::getenv(own)) return named;
     named = FcConfigCreate();
     if (!named) return named;
     if (!FcConfigParseAndLoadFromMemory(named, reinterpret_cast<const FcChar8*>(kNamedConfiguration), FcFalse) ||
