@@ -105,9 +105,10 @@ std::optional<Face> match(FcConfig* config, const Font& f, const std::string& fa
 // The part of the system's configuration a named family's match depends
 // on: the font folders and their caches as Debian's fonts.conf names them,
 // the system's choice of bitmap faces, and the administrator's and the
-// player's own settings. Read from memory, it takes a tenth of the time of
-// the whole (whose 40-odd files chiefly say which family stands for a
-// generic kind), and writes nothing, as the whole does not.
+// player's own settings. Read from memory, it takes a fortieth of the
+// instructions of the whole (whose thirty to fifty files chiefly say which
+// family stands for a generic kind), and writes nothing, as the whole does
+// not.
 constexpr const char* kNamedConfiguration = R"(<?xml version="1.0"?>
 <fontconfig>
   <dir>/usr/share/fonts</dir>
@@ -193,14 +194,15 @@ std::filesystem::path FaceFinder::defaultFolder() { return "/usr/share/wine/font
 std::optional<Face> FaceFinder::find(const Font& f) {
     Substitute sub = substitute(f.name);
     std::optional<Face> face;
-    auto named = [&](FcConfig* config) {
+    auto byName = [&](FcConfig* config) {
         if (config)
             for (const std::string& family : sub.families)
                 if (!face) face = match(config, f, family, false, sub.fixedPitch);
     };
-    named(impl_->namedConfiguration());
-    if (!face) named(impl_->systemConfiguration());
-    if (!face && impl_->systemConfiguration()) face = match(impl_->systemConfiguration(), f, sub.generic, true, sub.fixedPitch);
+    byName(impl_->namedConfiguration());
+    if (!face) byName(impl_->systemConfiguration());
+    if (FcConfig* system = face ? nullptr : impl_->systemConfiguration())
+        face = match(system, f, sub.generic, true, sub.fixedPitch);
     if (face) {
         face->size = sub.size;
         face->overstrike = overstrikeFor(face->file.string(), f.height);
