@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE
-#include <new>
 
 #include <jpeglib.h>
 
@@ -39,7 +38,7 @@ bool decodeInto(std::span<const unsigned char> bytes, unsigned char*& data, int&
     error.manager.output_message = sayNothing;
     if (setjmp(error.escape)) {
         jpeg_destroy_decompress(&info);
-        delete[] pixels;
+        FreePixels()(pixels);
         return false;
     }
     jpeg_create_decompress(&info);
@@ -48,7 +47,7 @@ bool decodeInto(std::span<const unsigned char> bytes, unsigned char*& data, int&
     info.out_color_space = kXrgb8888;
     jpeg_start_decompress(&info);
     const std::size_t pitch = std::size_t{info.output_width} * 4;
-    pixels = new (std::nothrow) unsigned char[pitch * info.output_height];
+    pixels = allocatePixels(pitch * info.output_height).release();
     if (!pixels) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -23,10 +23,12 @@ std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
     p.width = converted->w;
     p.height = converted->h;
     const std::size_t row = std::size_t(p.width) * 4;
-    p.data = std::make_unique<unsigned char[]>(row * std::size_t(p.height));
-    for (int y = 0; y < p.height; ++y)
-        std::memcpy(p.data.get() + row * std::size_t(y), static_cast<const unsigned char*>(converted->pixels) + y * converted->pitch, row);
+    p.data = allocatePixels(row * std::size_t(p.height));
+    const auto* from = static_cast<const unsigned char*>(converted->pixels);
+    for (int y = 0; p.data && y < p.height; ++y)
+        std::memcpy(p.data.get() + row * std::size_t(y), from + y * converted->pitch, row);
     SDL_FreeSurface(converted);
+    if (!p.data) return std::nullopt;
     return p;
 }
 
