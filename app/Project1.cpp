@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/avt.h"
+#include "game/design_assets.h"
 #include "ui/application.h"
 #include "ui/random.h"
 #include "ui/sdl/audio_output.h"
@@ -37,14 +38,17 @@ int main(int, char**) {
         ui::Application app(platform, sound, random, fonts);
         app.setTitle(kTitle);
 
-        // While SDL connects to the display, the system's font lookup reads
-        // its configuration (fontconfig's, on Linux): plain files into plain
-        // memory, and no SDL at all. The form, its handlers and SDL's own
-        // work stay on this thread.
-        platform.openWhile([&fonts] { fonts.readConfiguration(); });
+        // While SDL connects to the display, on a thread each, the system's
+        // font lookup reads its configuration (fontconfig's, on Linux) and
+        // the face's JPEG is decoded, where the build decodes it without SDL:
+        // plain bytes into plain memory, and no SDL at all. The form, its
+        // handlers and SDL's own work stay on this thread.
+        ui::PicturesAhead pictures;
+        platform.openWhile({[&fonts] { fonts.readConfiguration(); },
+                            [&pictures] { pictures.decode(avt::FacePicture()); }});
         avt::TForm1 Form1(app);
         fonts.prerender(Form1);
-        ui::decodePictures(Form1);
+        ui::decodePictures(Form1, &pictures);
         app.run(Form1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brimvale: %s\n", e.what());

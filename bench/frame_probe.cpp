@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
     XSync(d, False);
 
     auto t0 = Clock::now();
+    // The same moment for a preloaded start_phases (steady_clock is CLOCK_MONOTONIC).
+    setenv("BRIMVALE_BENCH_T0_NS",
+           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count()).c_str(), 1);
     pid_t pid = fork();
     if (pid < 0) return 1;
     if (pid == 0) {

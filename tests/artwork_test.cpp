@@ -13,6 +13,8 @@
 #include "support/virtual_platform.h"
 #include "ui/sdl/sdl_picture.h"
 
+#include <SDL_image.h>
+
 using namespace testing_support;
 
 namespace {
@@ -61,6 +63,66 @@ TEST(Artwork, TheFaceIsABaselineJpegWithFullColourResolution) {
     EXPECT_EQ(s->h, 750);
 }
 
+// How many pixels of two 32-bit pictures differ, and the first; a
+// see-through pixel's colour is never seen, and is not held against it.
+std::string differingPixels(SDL_Surface* a, SDL_Surface* b) {
+    if (a->w != b->w || a->h != b->h)
+        return "sizes " + std::to_string(a->w) + "x" + std::to_string(a->h) + " and " + std::to_string(b->w) + "x" +
+               std::to_string(b->h);
+    auto rgba = [](SDL_Surface* s, int x, int y) {
+        Uint32 v = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+        Uint8 r, g, bl, al;
+        SDL_GetRGBA(v, s->format, &r, &g, &bl, &al);
+        return al == 0 ? Uint32{0} : Uint32(r) << 24 | Uint32(g) << 16 | Uint32(bl) << 8 | al;
+    };
+    long n = 0;
+    std::string first;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (rgba(a, x, y) != rgba(b, x, y) && n++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+    return n == 0 ? "none" : std::to_string(n) + ", the first at " + first;
+}
+
+// The pictures built into the game as the game decodes them, pixel for
+// pixel as SDL_image reads their sources: the face as the JPEG it is, the
+// window's icon against the PNG the desktop's menus install.
+TEST(Artwork, BuiltInPicturesDecodeAsSdlImageReadsThem) {
+    struct Case {
+        const char* name;
+        std::span<const unsigned char> builtIn;
+        const char* source;  // in assets/
+    };
+    for (const Case& c : {Case{"face", avt::FacePicture(), "face.jpg"}, Case{"icon", avt::ProgramIcon(), "icon-32.png"}}) {
+        SCOPED_TRACE(c.name);
+        ui::Picture picture = ui::Picture::fromBytes(c.builtIn);
+        SDL_Surface* ours = ui::surfaceOf(picture);
+        Surface read(IMG_Load((std::string(BRIMVALE_SOURCE_DIR "/assets/") + c.source).c_str()));
+        ASSERT_NE(ours, nullptr);
+        ASSERT_TRUE(read) << IMG_GetError();
+        Surface theirs(SDL_ConvertSurfaceFormat(read.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        const bool alpha = ours->format->Amask != 0;
+        EXPECT_EQ(alpha, c.source == std::string("icon-32.png"));
+        EXPECT_EQ(differingPixels(ours, theirs.get()), "none");
+    }
+}
+
+// The face decoded while SDL starts is handed to the game's form, not
+// decoded again, and shows the same pixels as one decoded with the form.
+TEST(Artwork, TheFaceDecodedAheadIsTheOneTheFormShows) {
+    ui::PicturesAhead ahead;
+    ahead.decode(avt::FacePicture());
+    VirtualApp v;
+    avt::TForm1 form(v.app);
+    ui::decodePictures(form, &ahead);
+    EXPECT_FALSE(ahead.take(avt::FacePicture())) << "decoded ahead, and again with the form";
+    SDL_Surface* shown = ui::surfaceOf(form.Image1.picture());
+    ui::Picture alone = ui::Picture::fromBytes(avt::FacePicture());
+    SDL_Surface* direct = ui::surfaceOf(alone);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(differingPixels(shown, direct), "none");
+}
+
 TEST(Artwork, TheStartPairIsTwoPicturesOfEightyWithAKeyColourOnlyInTheCorners) {
     ui::Picture pair = ui::Picture::fromBytes(avt::StartGlyph());
     SDL_Surface* s = ui::surfaceOf(pair);
@@ -107,18 +169,18 @@ TEST(Artwork, ThePrintedPayTableIsTheGamesOwn) {
 
 // The face as it is drawn now: its source rendered afresh, on black, as
 // tools/render-art renders it before it is stored as a JPEG.
-ui::Picture freshFace() {
+Surface freshFace() {
     const std::string png = ::testing::TempDir() + "brimvale-face.png";
     const std::string command = "rsvg-convert -w 867 -h 750 -b black -f png -o '" + png + "' '" BRIMVALE_SOURCE_DIR
                                 "/assets/face.svg'";
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "could not run: " << command << " (rsvg-convert is in librsvg2-bin: tools/install-deps)";
-        return {};
+        return nullptr;
     }
-    std::ifstream in(png, std::ios::binary);
-    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    Surface decoded(IMG_Load(png.c_str()));
     std::remove(png.c_str());
-    return ui::Picture::fromBytes(bytes);
+    if (!decoded) return nullptr;
+    return Surface(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
 }
 
 // The face built into the program is the render of its source: a row of
@@ -130,9 +192,9 @@ TEST(Artwork, TheShippedFaceIsTheRenderOfItsSource) {
     GTEST_SKIP() << "rendered with rsvg-convert, on Linux";
 #endif
     ui::Picture shippedPicture = ui::Picture::fromBytes(avt::FacePicture());
-    ui::Picture freshPicture = freshFace();
+    Surface freshPicture = freshFace();
     SDL_Surface* shipped = ui::surfaceOf(shippedPicture);
-    SDL_Surface* fresh = ui::surfaceOf(freshPicture);
+    SDL_Surface* fresh = freshPicture.get();
     ASSERT_NE(shipped, nullptr);
     ASSERT_NE(fresh, nullptr);
     ASSERT_EQ(fresh->w, shipped->w);

@@ -343,7 +343,7 @@ TEST(SdlPlatformWindow, ASurfaceThatCannotBeHadIsAnErrorNotABlackWindow) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ui::FontCache fonts;
     ui::SdlPlatform platform(fonts);
-    platform.openWhile([] {});
+    platform.openWhile({});
     testing_support::VirtualPlatform unused;
     testing_support::RecordingSoundPlayer sound{unused};
     testing_support::ScriptedRandom random;

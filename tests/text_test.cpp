@@ -481,6 +481,36 @@ TEST(FaceFiles, TahomaFromFontsWineOtherwiseLiberationSansTheReelFace) {
     EXPECT_EQ(fileOf(without.fonts, without.form->Label4), "LiberationSans-Bold.ttf");
     EXPECT_EQ(fileOf(without.fonts, without.form->Label5), "LiberationSans-Regular.ttf");
 }
+
+// Named families are looked for in a configuration read in a fraction of
+// the time of the system's whole one (which it reads when
+// FONTCONFIG_FILE names one): each font, the design's and others, gets the
+// face the whole configuration gives, a family that is not there too.
+TEST(FaceFiles, EachFaceIsTheOneTheWholeConfigurationGives) {
+    const ui::Font fonts[] = {
+        {"Terminal", 333, true, true, ui::clRed},   {"Tahoma", 27, true, false, ui::clLime},
+        {"Tahoma", 13, false, false, ui::clLime},   {"Arial", 160, false, false, ui::clRed},
+        {"MS Sans Serif", 13, false, false, {}},    {"DejaVu Sans Mono", 20, true, false, {}},
+        {"Liberation Serif", 20, false, true, {}},  {"No Such Family", 20, false, false, {}},
+    };
+    ui::os::FaceFinder named(kWineFonts);
+    named.prepare();  // before FONTCONFIG_FILE is set, for the other
+    std::optional<std::string> before;
+    if (const char* v = std::getenv("FONTCONFIG_FILE")) before = v;
+    ::setenv("FONTCONFIG_FILE", "/etc/fonts/fonts.conf", 1);
+    ui::os::FaceFinder whole(kWineFonts);
+    for (const ui::Font& f : fonts) {
+        SCOPED_TRACE(f.name + (f.bold ? " bold" : "") + (f.italic ? " italic" : ""));
+        auto a = named.find(f), b = whole.find(f);
+        ASSERT_EQ(a.has_value(), b.has_value());
+        if (a && b) {
+            EXPECT_EQ(a->file, b->file);
+            EXPECT_EQ(a->index, b->index);
+        }
+    }
+    if (before) ::setenv("FONTCONFIG_FILE", before->c_str(), 1);
+    else ::unsetenv("FONTCONFIG_FILE");
+}
 #endif
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "ui/sdl/system_seam.h"
 
@@ -101,37 +103,89 @@ std::optional<Face> match(FcConfig* config, const Font& f, const std::string& fa
 
 }  // namespace
 
+// The part of the system's configuration a named family's match depends
+// on: the font folders and their caches as Debian's fonts.conf names them,
+// the system's choice of bitmap faces, and the administrator's and the
+// player's own settings. Read from memory, it takes a fortieth of the
+// instructions of the whole (whose thirty to fifty files chiefly say which
+// family stands for a generic kind), and writes nothing, as the whole does
+// not.
+constexpr const char* kNamedConfiguration = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <dir prefix="xdg">fonts</dir>
+  <dir>~/.fonts</dir>
+  <include ignore_missing="yes">/etc/fonts/conf.d/70-no-bitmaps.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/70-no-bitmaps-except-emoji.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/70-yes-bitmaps.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/70-force-bitmaps.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/50-user.conf</include>
+  <include ignore_missing="yes">/etc/fonts/conf.d/51-local.conf</include>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>~/.fontconfig</cachedir>
+</fontconfig>
+)";
+
 struct FaceFinder::Impl {
     std::filesystem::path privateFaces;
-    FcConfig* config = nullptr;
-    bool configRead = false;
-    FcConfig* configuration();
+    // Named families are looked for in `named`; a family it lacks, and any
+    // generic kind, in `system`, the whole configuration, read only then.
+    FcConfig* named = nullptr;
+    FcConfig* system = nullptr;
+    bool namedRead = false, systemRead = false;
+    FcConfig* namedConfiguration();
+    FcConfig* systemConfiguration();
+    void addPrivateFaces(FcConfig* config) const;
 };
 
-// Read at the first font asked for, or beforehand while SDL connects to
-// the display. A configuration of our own, so that the private faces are
-// known to this program only; they are added file by file, which writes no
-// cache, where adding the folder would write one into the player's home.
-FcConfig* FaceFinder::Impl::configuration() {
-    if (configRead) return config;
-    configRead = true;
-    config = FcInitLoadConfigAndFonts();
-    if (!config) return config;
+// A configuration of our own, so that the private faces are known to this
+// program only; they are added file by file, which writes no cache, where
+// adding the folder would write one into the player's home.
+void FaceFinder::Impl::addPrivateFaces(FcConfig* config) const {
     for (const char* name : kPrivateFaceFiles) {
         std::string path = (privateFaces / name).string();
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()));
     }
-    return config;
+}
+
+// Read at the first font asked for, or beforehand while SDL connects to the
+// display. Where the player points fontconfig at a configuration of their
+// own, only the whole one is read.
+FcConfig* FaceFinder::Impl::namedConfiguration() {
+    if (namedRead) return named;
+    namedRead = true;
+    for (const char* own : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+        if (std::getenv(own)) return named;
+    named = FcConfigCreate();
+    if (!named) return named;
+    if (!FcConfigParseAndLoadFromMemory(named, reinterpret_cast<const FcChar8*>(kNamedConfiguration), FcFalse) ||
+        !FcConfigBuildFonts(named)) {
+        FcConfigDestroy(named);
+        return named = nullptr;
+    }
+    addPrivateFaces(named);
+    return named;
+}
+
+FcConfig* FaceFinder::Impl::systemConfiguration() {
+    if (systemRead) return system;
+    systemRead = true;
+    system = FcInitLoadConfigAndFonts();
+    if (system) addPrivateFaces(system);
+    return system;
 }
 
 FaceFinder::FaceFinder(std::filesystem::path privateFaces) : impl_(std::make_unique<Impl>()) {
     impl_->privateFaces = std::move(privateFaces);
 }
 
-void FaceFinder::prepare() { impl_->configuration(); }
+void FaceFinder::prepare() { impl_->namedConfiguration(); }
 
 FaceFinder::~FaceFinder() {
-    if (impl_->config) FcConfigDestroy(impl_->config);
+    if (impl_->named) FcConfigDestroy(impl_->named);
+    if (impl_->system) FcConfigDestroy(impl_->system);
 }
 
 // Debian's fonts-wine puts faces with the metrics of Tahoma there, in a
@@ -140,11 +194,16 @@ std::filesystem::path FaceFinder::defaultFolder() { return "/usr/share/wine/font
 
 std::optional<Face> FaceFinder::find(const Font& f) {
     Substitute sub = substitute(f.name);
-    FcConfig* config = impl_->configuration();
     std::optional<Face> face;
-    for (const Family& family : sub.families)
-        if (!face && (face = match(config, f, family.name, false, sub.fixedPitch))) face->size = family.size;
-    if (!face && (face = match(config, f, sub.generic, true, sub.fixedPitch))) face->size = sub.size;
+    auto byName = [&](FcConfig* config) {
+        if (config)
+            for (const Family& family : sub.families)
+                if (!face && (face = match(config, f, family.name, false, sub.fixedPitch))) face->size = family.size;
+    };
+    byName(impl_->namedConfiguration());
+    if (!face) byName(impl_->systemConfiguration());
+    if (FcConfig* system = face ? nullptr : impl_->systemConfiguration())
+        if ((face = match(system, f, sub.generic, true, sub.fixedPitch))) face->size = sub.size;
     return face;
 }
 

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "ui/sdl/system_seam.h"
 
@@ -17,12 +18,26 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <bitset>
 
 namespace ui::os {
 
 const char* videoDrivers() { return "x11,wayland,KMSDRM"; }
+
+namespace {
+
+// Whether the session's bus is where D-Bus looks when no address is given.
+bool sessionBusInRuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat st {};
+    return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+}  // namespace
+
 
 double scaleForXftDpi(std::string_view resources) {
     // One "name:\tvalue" a line, as xrdb leaves it on the root window.
@@ -218,7 +233,19 @@ int screenNamed(std::string_view display) {
     return error == std::errc() && end == n.data() + n.size() && screen > 0 ? screen : 0;
 }
 
-void prepareVideo() {
+void prepareDisplay() {
+    // SDL opens an X input method, and Xlib then parses the locale's whole
+    // Compose table (half a megabyte, a character at a time): the bulk of
+    // SDL_Init. The game takes keys, never text, so it needs no table. A
+    // table the player names is read as ever.
+    if (!std::getenv("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // SDL_Init always asks for the session bus; where there is none, D-Bus
+    // forks dbus-launch to start one, which the game would not use (it
+    // neither composes text nor holds off the screen saver). An address of
+    // no kind D-Bus knows makes it give up at once.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !sessionBusInRuntimeFolder())
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // Before SDL connects, so that SDL keeps it (onXError).
     earlierHandler = XSetErrorHandler(onXError);
     // SDL lists each screen's monitors from screen 0 on, whichever the
     // display names, and puts a window on the first that holds its place:

@@ -1,13 +1,16 @@
 #include "ui/sdl/sdl_picture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
+
+#include "ui/sdl/picture_decoder.h"
 
 namespace ui {
 
 struct Picture::Decoded {
+    Pixels pixels;  // what the surface shows, where the decoder made it
     SDL_Surface* surface = nullptr;
     Decoded() = default;
     Decoded(const Decoded&) = delete;
@@ -17,19 +20,32 @@ struct Picture::Decoded {
 
 namespace {
 
-SDL_Surface* decode(std::span<const unsigned char> bytes) {
-    if (bytes.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
-    if (!decoded) return nullptr;
-    // 32-bit pixels, so that blits take the fast path; alpha only where the
-    // picture has it.
+bool isBmp(std::span<const unsigned char> bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
+
+// 32-bit pixels, so that blits take the fast path; alpha only where the
+// picture has it. A surface already so is kept as it is.
+SDL_Surface* to32Bit(SDL_Surface* decoded) {
     bool alpha = decoded->format->Amask != 0 || SDL_HasColorKey(decoded);
-    SDL_Surface* converted =
-        SDL_ConvertSurfaceFormat(decoded, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888, 0);
+    Uint32 format = alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888;
+    if (decoded->format->format == format) return decoded;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, format, 0);
     SDL_FreeSurface(decoded);
     return converted;
+}
+
+// SDL reads BMP itself; the build's decoder the rest.
+void decode(std::span<const unsigned char> bytes, std::optional<Pixels> ahead, Picture::Decoded& into) {
+    if (isBmp(bytes)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        if (SDL_Surface* bmp = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr) into.surface = to32Bit(bmp);
+        return;
+    }
+    std::optional<Pixels> pixels = ahead ? std::move(ahead) : decodePixels(bytes);
+    if (!pixels) return;
+    into.pixels = std::move(*pixels);
+    Pixels& p = into.pixels;
+    into.surface = SDL_CreateRGBSurfaceWithFormatFrom(p.data.get(), p.width, p.height, 32, p.width * 4,
+                                                      p.alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888);
 }
 
 void keyLowerLeft(SDL_Surface* s) {
@@ -40,23 +56,38 @@ void keyLowerLeft(SDL_Surface* s) {
     SDL_SetColorKey(s, SDL_TRUE, px);
 }
 
-}  // namespace
-
-SDL_Surface* surfaceOf(const Picture& picture) {
+SDL_Surface* surfaceOf(const Picture& picture, PicturesAhead* ahead) {
     std::shared_ptr<Picture::Decoded>& decoded = picture.decoded();
     if (!decoded) {
         decoded = std::make_shared<Picture::Decoded>();
-        decoded->surface = decode(picture.bytes());
+        if (!picture.empty()) decode(picture.bytes(), ahead ? ahead->take(picture.bytes()) : std::nullopt, *decoded);
         if (picture.keyedLowerLeft()) keyLowerLeft(decoded->surface);
     }
     return decoded->surface;
 }
 
-void decodePictures(const Form& form) {
-    surfaceOf(form.icon);
+}  // namespace
+
+void PicturesAhead::decode(std::span<const unsigned char> bytes) {
+    if (!kDecodesApartFromSdl) return;
+    if (std::optional<Pixels> p = decodePixels(bytes)) decoded_.push_back({bytes, std::move(*p)});
+}
+
+std::optional<Pixels> PicturesAhead::take(std::span<const unsigned char> bytes) {
+    for (auto& [source, pixels] : decoded_)
+        if (pixels.data && std::ranges::equal(source, bytes)) return std::move(pixels);
+    return std::nullopt;
+}
+
+PicturesAhead::~PicturesAhead() = default;
+
+SDL_Surface* surfaceOf(const Picture& picture) { return surfaceOf(picture, nullptr); }
+
+void decodePictures(const Form& form, PicturesAhead* ahead) {
+    surfaceOf(form.icon, ahead);
     for (const Control* c : form.controls()) {
-        if (auto* image = dynamic_cast<const Image*>(c)) surfaceOf(image->picture());
-        if (auto* button = dynamic_cast<const BitBtn*>(c)) surfaceOf(button->glyph());
+        if (auto* image = dynamic_cast<const Image*>(c)) surfaceOf(image->picture(), ahead);
+        if (auto* button = dynamic_cast<const BitBtn*>(c)) surfaceOf(button->glyph(), ahead);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ui/form.h"
 #include "ui/sdl/sdl_picture.h"
@@ -15,8 +16,9 @@
 namespace ui {
 
 SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
-    // SDL's hints and its per-thread error slots are set up here, before
-    // openWhile() lets another thread decode pictures and render text with SDL.
+    // The environment, SDL's hints and its per-thread error slots are set up
+    // here, before openWhile() starts its threads.
+    os::prepareDisplay();
     SDL_ClearError();
     SDL_SetHint(SDL_HINT_APP_NAME, "brimvale");  // names WM_CLASS and the sound stream
     // Paint in software on the window's own surface: no OpenGL to load.
@@ -27,32 +29,38 @@ SdlPlatform::SdlPlatform(FontCache& fonts) : painter_(fonts) {
     // game would run unseen: only drivers that show a window, unless SDL is
     // told to use another.
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, os::videoDrivers());
-    os::prepareVideo();
 }
 
-void SdlPlatform::openWhile(const std::function<void()>& work) {
+void SdlPlatform::openWhile(std::initializer_list<std::function<void()>> work) {
     struct Job {
-        const std::function<void()>& work;
+        const std::function<void()>* work;
         std::exception_ptr failed;
-    } job{work, nullptr};
-    // An SDL thread rather than a std::thread: SDL frees the per-thread data
+        SDL_Thread* thread;
+    };
+    std::vector<Job> jobs;
+    for (const std::function<void()>& w : work) jobs.push_back({&w, nullptr, nullptr});
+    // SDL threads rather than std::threads: SDL frees the per-thread data
     // (its error slot) of its own threads when they end, and of no others.
     auto run = [](void* data) -> int {
         auto& j = *static_cast<Job*>(data);
         try {
-            j.work();
+            (*j.work)();
         } catch (...) {
             j.failed = std::current_exception();
         }
         return 0;
     };
-    SDL_Thread* thread = SDL_CreateThread(run, "brimvale-design", &job);
-    if (!thread) run(&job);  // no thread to be had: one after the other
+    for (Job& j : jobs) {
+        j.thread = SDL_CreateThread(run, "brimvale-design", &j);
+        if (!j.thread) run(&j);  // no thread to be had: one after the other
+    }
     const bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
     const std::string why = opened ? "" : SDL_GetError();
-    if (thread) SDL_WaitThread(thread, nullptr);
+    for (Job& j : jobs)
+        if (j.thread) SDL_WaitThread(j.thread, nullptr);
     if (!opened) throw std::runtime_error("cannot open the display: " + why);
-    if (job.failed) std::rethrow_exception(job.failed);
+    for (Job& j : jobs)
+        if (j.failed) std::rethrow_exception(j.failed);
     eventThread_ = SDL_ThreadID();
     SDL_SetEventFilter(keepWhileCollecting, this);  // before the window: it flushes SDL's queue
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -25,11 +26,12 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    // Connects to the display while `work` runs on a thread of its own, and
-    // returns when both are done: the form is made ready while SDL waits for
-    // the display. Throws std::runtime_error when there is no display, or
-    // what `work` threw. No other SDL call of this class may run meanwhile.
-    void openWhile(const std::function<void()>& work);
+    // Connects to the display while each of `work` runs on a thread of its
+    // own, and returns when all are done: the form is made ready while SDL
+    // waits for the display. Throws std::runtime_error when there is no
+    // display, or what a `work` threw. No other SDL call of this class may
+    // run meanwhile.
+    void openWhile(std::initializer_list<std::function<void()>> work);
 
     Time now() override;
     std::optional<InputEvent> pollInput() override;

@@ -116,8 +116,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Called before SDL's video starts: sets what SDL must know from the start.
-void prepareVideo();
+// Called before SDL starts, while the program has one thread: sets what
+// SDL's start reads from the system (its environment and hints), where the
+// player has not.
+void prepareDisplay();
 
 // The SDL video drivers to try when none is asked for: only those that show
 // a window, so that the game never runs unseen.

@@ -137,7 +137,7 @@ std::string FaceFinder::lookedFor(const std::string& name) const {
     return std::string(kSansFile) + " and " + kSansBoldFile + " beside the page";
 }
 
-void prepareVideo() {}
+void prepareDisplay() {}
 
 const char* videoDrivers() { return "emscripten"; }
 

@@ -91,7 +91,7 @@ std::string FaceFinder::lookedFor(const std::string& name) const {
     return "any outline face the system gives for that name";
 }
 
-void prepareVideo() {}
+void prepareDisplay() {}
 
 const char* videoDrivers() { return "windows"; }
 

@@ -1,0 +1,39 @@
+// The decoder of the pictures SDL does not read itself, one a build:
+// libjpeg-turbo where it is linked (Linux), SDL_image elsewhere.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+
+namespace ui {
+
+// Pixel memory starting on 64 bytes, as SDL aligns that of the surfaces it
+// makes: blits from memory that is not run some 7 % slower.
+inline constexpr std::align_val_t kPixelAlignment{64};
+struct FreePixels {
+    void operator()(unsigned char* p) const { ::operator delete[](p, kPixelAlignment); }
+};
+using PixelMemory = std::unique_ptr<unsigned char[], FreePixels>;
+// nullptr when there is no memory for `bytes`.
+inline PixelMemory allocatePixels(std::size_t bytes) {
+    return PixelMemory(new (kPixelAlignment, std::nothrow) unsigned char[bytes]);
+}
+
+// A picture's pixels in XRGB8888's layout (ARGB8888 where it has alpha),
+// rows of width * 4 bytes.
+struct Pixels {
+    PixelMemory data;
+    int width = 0, height = 0;
+    bool alpha = false;
+};
+
+// Whether decodePixels() makes no SDL call, so that any thread may run it.
+extern const bool kDecodesApartFromSdl;
+
+// The picture's pixels, or nothing for bytes the decoder does not take.
+std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
+
+}  // namespace ui
