@@ -22,7 +22,7 @@ int main() {
     ui::StdRandomSource random;
     ui::Application app(platform, sound, random, fonts);
     app.setTitle("Brimvale  \"777\"");
-    platform.openWhile([&fonts] { fonts.readConfiguration(); });
+    platform.openWhile({[&fonts] { fonts.readConfiguration(); }});
     avt::TForm1 Form1(app);
     fonts.prerender(Form1);
     ui::decodePictures(Form1);

@@ -75,7 +75,7 @@ void PicturesAhead::decode(std::span<const unsigned char> bytes) {
 
 std::optional<Pixels> PicturesAhead::take(std::span<const unsigned char> bytes) {
     for (auto& [source, pixels] : decoded_)
-        if (pixels.data && std::ranges::equal(source, bytes)) return std::move(pixels);
+        if (pixels.data && std::equal(source.begin(), source.end(), bytes.begin(), bytes.end())) return std::move(pixels);
     return std::nullopt;
 }
 
