@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Fetching Debian 12's sources of the libraries a cross-build links, for
 # tools/windows and tools/web (sourced; the caller has `set -euo pipefail`
 # and a die() that prints and exits).
