@@ -102,7 +102,11 @@ xdotool mouseup 1
 pressed=$(now_ms)
 # The reels spin once the coins have dropped, until the first stop at 2 s.
 wait_sounds 1 5000 || fail "no sound within 5 s of the click"
-screenshot "$shots/spinning.png"
+# The window is painted once the coins' handler has returned: a moment
+# after their sound has ended, later on a loaded machine.
+t0=$(now_ms)
+while screenshot "$shots/spinning.png" && [ "$(balance "$shots/spinning.png")" == "$(balance "$shots/start.png")" ] &&
+    [ $(($(now_ms) - t0)) -lt 1500 ]; do :; done
 if [ "$(start_button "$shots/spinning.png")" != "$button_ready" ]; then
     pass "START looks disabled while the reels spin"
 else
