@@ -1,22 +1,10 @@
 # The Windows build, cross-built with cmake/toolchain-mingw64.cmake against
 # the libraries tools/windows builds.
 
-find_package(SDL2 CONFIG REQUIRED)
-find_package(SDL2_ttf CONFIG REQUIRED)
-# SDL2_image 2.6.3's config asks for libjpeg and libpng even when its own stb
-# decoder reads both, as here; nothing of theirs is linked.
-foreach(unused JPEG::JPEG PNG::PNG)
-    if(NOT TARGET ${unused})
-        add_library(${unused} INTERFACE IMPORTED)
-    endif()
-endforeach()
-find_package(SDL2_image CONFIG REQUIRED)
+include("${PROJECT_SOURCE_DIR}/cmake/static_sdl_libraries.cmake")
 # The reels' blocky face, shipped beside the program (Debian's fonts-dotgothic16).
 find_file(BRIMVALE_REEL_FACE DotGothic16-Regular.ttf PATHS /usr/share/fonts/truetype/dotgothic16 NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-add_library(brimvale_sdl_libraries INTERFACE)
-target_link_libraries(brimvale_sdl_libraries INTERFACE SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static
-                      SDL2::SDL2-static)
 # One .exe with nothing beside it: libstdc++, libgcc and winpthreads inside.
 # The same bytes from the same source: no link time in the header, and
 # stripped by the linker (strip would write the time in again).
