@@ -52,7 +52,7 @@ int main(int, char**) {
         app.run(Form1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brimvale: %s\n", e.what());
-        ui::SdlPlatform::showFatalError(kTitle, e.what());
+        ui::os::showFatalError(kTitle, e.what());  // where stderr reaches no one
         return 1;
     }
     return 0;

@@ -162,10 +162,6 @@ void SdlPlatform::showError(const std::string& title, const std::string& message
     os::showErrorBox(window_, title, message);
 }
 
-void SdlPlatform::showFatalError(const std::string& title, const std::string& message) {
-    os::showFatalError(title, message);
-}
-
 InputEvent SdlPlatform::keyEvent(const os::KeyEvent& key) {
     InputEvent k;
     k.type = key.down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;

@@ -42,9 +42,6 @@ public:
     void present(Form& form, const Rect& area) override;
     void hideForm(Form& form) override;
     void showError(const std::string& title, const std::string& message) override;
-    // An error that ends the program, once it is on stderr and the platform
-    // is gone: in the error box too where stderr is seen by no one.
-    static void showFatalError(const std::string& title, const std::string& message);
 
     // Where a window of the given size opens: centred on the primary display
     // by its full size, but never above or left of its edge.
