@@ -27,6 +27,7 @@ REELS = [(60, 192, 197, 321), (268, 192, 197, 321), (476, 192, 197, 321)]
 BALANCE = (336, 640, 105, 28)
 STOPS_MS = (2000, 2500, 3000)  # after START, so after the coins begin
 STOP_SLACK_MS = 60  # what the page's audio pipeline may add or take; the benchmark measures it
+STEP_SLACK_MS = 15  # two of SDL's 256-frame audio buffers, and a little
 
 # Reads the canvas in JavaScript: the design rectangle's pixels as a
 # mask of those for which `test(r, g, b)` holds, and what the mask holds.
@@ -294,7 +295,11 @@ def case_win_steps(ctx):
     check(kinds[:4] == ["coins", "in", "in", "in"] and kinds[4:] == ["win"] * len(steps), f"heard {kinds}")
     check(len(steps) in (1, 2, 3, 5, 10, 15, 20, 25, 50, 100, 200), f"{len(steps)} payout steps")
     gaps = [b - a for a, b in zip(steps, steps[1:])]
-    check(all(g >= 110 - 5 for g in gaps), f"payout steps closer than their period: {gaps}")
+    # Each ping is heard within an audio buffer or two of its start, so one
+    # gap may look short by that much when the ping before it came late; the
+    # steps together still take their periods, and none comes early by more.
+    check(all(g >= 110 - STEP_SLACK_MS for g in gaps), f"payout steps closer than their period: {gaps}")
+    check(not gaps or steps[-1] - steps[0] >= 110 * len(gaps) - 5, f"payout steps faster than their period: {gaps}")
     check(steps[0] - sounds[3][1] >= 110 - 5, "the first step came before a period had passed")
     v.shot("win")
     check(not v.close(), "console errors")
