@@ -297,10 +297,11 @@ def case_win_steps(ctx):
     gaps = [b - a for a, b in zip(steps, steps[1:])]
     # Each ping is heard within an audio buffer or two of its start, so one
     # gap may look short by that much when the ping before it came late; the
-    # steps together still take their periods, and none comes early by more.
+    # steps together still take their periods but for the first and last
+    # pings' lateness. The least spacing itself the shared suites hold exactly.
     check(all(g >= 110 - STEP_SLACK_MS for g in gaps), f"payout steps closer than their period: {gaps}")
-    check(not gaps or steps[-1] - steps[0] >= 110 * len(gaps) - 5, f"payout steps faster than their period: {gaps}")
-    check(steps[0] - sounds[3][1] >= 110 - 5, "the first step came before a period had passed")
+    check(not gaps or steps[-1] - steps[0] >= 110 * len(gaps) - STEP_SLACK_MS, f"payout steps faster than their period: {gaps}")
+    check(steps[0] - sounds[3][1] >= 110 - STEP_SLACK_MS, "the first step came before a period had passed")
     v.shot("win")
     check(not v.close(), "console errors")
 
