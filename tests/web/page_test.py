@@ -271,21 +271,38 @@ def case_narrow(ctx):
     check(not v.close(), "console errors")
 
 
+def wait_for_sounds(v, since, count, seconds):
+    """The spin's sounds once `count` of them are heard whole, or all there are
+    when `seconds` have passed. The probe lists a sound while it plays, so the
+    list is only read once it has stood still between two looks."""
+    deadline = time.time() + seconds
+    heard = None
+    while True:
+        time.sleep(0.1)
+        now_heard = v.sounds()
+        sounds = spin_sounds(now_heard, since)
+        if now_heard == heard and (len(sounds) >= count or time.time() > deadline):
+            return sounds
+        check(time.time() < deadline + 60, "the sounds never stood still")
+        heard = now_heard
+
+
 def case_win_steps(ctx):
     """Spins by Enter until one wins, then hears its payout: a ping a step,
     a period apart, after the third stop."""
     v = Visit(ctx)
-    for _ in range(30):
+    for spin in range(40):
         since = v.now()
         press_enter(v)
-        time.sleep(3.4)
-        sounds = spin_sounds(v.sounds(), since)
+        sounds = wait_for_sounds(v, since, 4, 8)
+        check(len(sounds) >= 4, f"spin {spin + 1}: heard only {[k for k, _ in sounds]}")
+        # A win's first ping follows the last clunk by a period: a second
+        # covers it on a slow machine.
+        sounds = wait_for_sounds(v, since, 5, 1.0)
         if len(sounds) > 4 and sounds[4][0] == "win":
             break
-        while v.js("true") and spin_sounds(v.sounds(), since)[-1][1] > v.now() - 400:
-            time.sleep(0.2)  # a payout in progress
     else:
-        raise Failure("no win in 30 spins")
+        raise Failure("no win in 40 spins")
     # Wait for the payout's end: no ping for a second.
     while spin_sounds(v.sounds(), since)[-1][1] > v.now() - 1000:
         time.sleep(0.2)
