@@ -161,6 +161,8 @@ def balance_reads_minus_five(v):
 
 def play_one_spin(v, press, stop_kind="in", first=True):
     """Presses START by `press`, then checks the spin as seen and heard."""
+    if not first:
+        wait_for_quiet(v)  # a win's payout before it holds START back
     before = v.reels()
     heard_from = v.now()
     press(v)
@@ -186,6 +188,17 @@ def play_one_spin(v, press, stop_kind="in", first=True):
     for (_, at), due in zip(sounds[1:4], STOPS_MS):
         check(abs(at - coins - due) <= STOP_SLACK_MS, f"a reel stop heard {at - coins:.0f} ms after the coins, not {due}")
     return sounds
+
+
+def wait_for_quiet(v, seconds=0.5):
+    """Until the page has sounded nothing new for `seconds`."""
+    heard = v.sounds()
+    while True:
+        time.sleep(seconds)
+        now_heard = v.sounds()
+        if now_heard == heard:
+            return
+        heard = now_heard
 
 
 def press_space(v):
