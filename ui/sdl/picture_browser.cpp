@@ -13,15 +13,36 @@ namespace ui {
 
 namespace {
 
-// Decodes the JPEG of `size` bytes, sleeping until the browser has; its
-// size in *width and *height, its pixels kept for brimvale_take_picture().
-// 0 where the browser cannot decode it, or there is no browser (Node).
-EM_JS(int, brimvale_decode_picture, (const unsigned char* bytes, int size, int* width, int* height), {
-    if (typeof createImageBitmap !== 'function' || typeof Blob !== 'function') return 0;
-    var jpeg = new Blob([HEAPU8.slice(bytes, bytes + size)], { type: 'image/jpeg' });
-    return Asyncify.handleSleep(function(wakeUp) {
-        // As SDL_image reads it: no colour profile applied, no alpha to premultiply.
-        createImageBitmap(jpeg, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' }).then(function(bitmap) {
+// The browser's decoding of the JPEG at `bytes`, begun at most once: a
+// promise of its RGBA pixels and their size, or of null where it cannot.
+EM_JS(void, brimvale_begin_picture, (const unsigned char* bytes, int size), {
+    var key = bytes + ':' + size;
+    var begun = Module.brimvalePictures = Module.brimvalePictures || {};
+    if (begun[key]) return;
+    if (typeof createImageBitmap !== 'function' || typeof Blob !== 'function') {
+        begun[key] = Promise.resolve(null);
+        return;
+    }
+    var jpeg = HEAPU8.slice(bytes, bytes + size);
+    // As SDL_image reads it: no colour profile applied, no alpha to premultiply.
+    var options = { colorSpaceConversion: 'none', premultiplyAlpha: 'none' };
+    if (typeof ImageDecoder === 'function') {
+        // WebCodecs: decoded on the browser's own threads from the bytes as they are.
+        var decoder = new ImageDecoder({ data: jpeg, type: 'image/jpeg', colorSpaceConversion: 'none' });
+        begun[key] = decoder.decode().then(function(result) {
+            var frame = result.image;
+            var w = frame.displayWidth, h = frame.displayHeight;
+            var rgba = new Uint8Array(w * h * 4);
+            return frame.copyTo(rgba, { format: 'RGBA' }).then(function() {
+                frame.close();
+                decoder.close();
+                return { width: w, height: h, rgba: rgba };
+            });
+        }).catch(function() { return null; });
+        return;
+    }
+    begun[key] = createImageBitmap(new Blob([jpeg], { type: 'image/jpeg' }), options)
+        .then(function(bitmap) {
             var w = bitmap.width, h = bitmap.height;
             var canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
                                                                 : document.createElement('canvas');
@@ -30,11 +51,25 @@ EM_JS(int, brimvale_decode_picture, (const unsigned char* bytes, int size, int* 
             var context = canvas.getContext('2d', { willReadFrequently: true });
             context.drawImage(bitmap, 0, 0);
             bitmap.close();
-            Module.brimvalePicture = context.getImageData(0, 0, w, h).data;
-            HEAP32[width >> 2] = w;
-            HEAP32[height >> 2] = h;
+            return { width: w, height: h, rgba: context.getImageData(0, 0, w, h).data };
+        }).catch(function() { return null; });
+});
+
+// The JPEG's decoding, as begun, waited for while the program sleeps; its
+// size in *width and *height, its pixels kept for brimvale_take_picture().
+// 0 where the browser cannot decode it, or there is no browser (Node).
+EM_JS(int, brimvale_decode_picture, (const unsigned char* bytes, int size, int* width, int* height), {
+    var key = bytes + ':' + size;
+    var decoding = Module.brimvalePictures[key];
+    delete Module.brimvalePictures[key];
+    return Asyncify.handleSleep(function(wakeUp) {
+        decoding.then(function(picture) {
+            if (!picture) { wakeUp(0); return; }
+            Module.brimvalePicture = picture.rgba;
+            HEAP32[width >> 2] = picture.width;
+            HEAP32[height >> 2] = picture.height;
             wakeUp(1);
-        }).catch(function() { wakeUp(0); });
+        });
     });
 });
 
@@ -51,9 +86,15 @@ bool isJpeg(std::span<const unsigned char> bytes) {
 
 }  // namespace
 
+void beginDecodingInBrowser(std::span<const unsigned char> bytes) {
+    if (isJpeg(bytes)) brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes) {
     int width = 0, height = 0;
-    if (!isJpeg(bytes) || !brimvale_decode_picture(bytes.data(), static_cast<int>(bytes.size()), &width, &height))
+    if (!isJpeg(bytes)) return std::nullopt;
+    brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
+    if (!brimvale_decode_picture(bytes.data(), static_cast<int>(bytes.size()), &width, &height))
         return std::nullopt;
     Pixels p;
     p.width = width;

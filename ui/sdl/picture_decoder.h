@@ -41,7 +41,9 @@ std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
 
 #ifdef __EMSCRIPTEN__
 // A JPEG decoded by the page's browser (picture_browser.cpp), or nothing
-// for other bytes, or where there is no browser.
+// for other bytes, or where there is no browser. The browser may begin
+// before it is asked, and decode while the program goes on.
+void beginDecodingInBrowser(std::span<const unsigned char> bytes);
 std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes);
 #endif
 

@@ -70,6 +70,9 @@ SDL_Surface* surfaceOf(const Picture& picture, PicturesAhead* ahead) {
 }  // namespace
 
 void PicturesAhead::decode(std::span<const unsigned char> bytes) {
+#ifdef __EMSCRIPTEN__
+    beginDecodingInBrowser(bytes);  // taken when the surface is made
+#endif
     if (!kDecodesApartFromSdl) return;
     if (std::optional<Pixels> p = decodePixels(bytes)) decoded_.push_back({bytes, std::move(*p)});
 }
