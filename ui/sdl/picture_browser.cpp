@@ -25,34 +25,40 @@ EM_JS(void, brimvale_begin_picture, (const unsigned char* bytes, int size), {
     }
     var jpeg = HEAPU8.slice(bytes, bytes + size);
     // As SDL_image reads it: no colour profile applied, no alpha to premultiply.
-    var options = { colorSpaceConversion: 'none', premultiplyAlpha: 'none' };
-    if (typeof ImageDecoder === 'function') {
-        // WebCodecs: decoded on the browser's own threads from the bytes as they are.
+    var throughBitmap = function() {
+        return createImageBitmap(new Blob([jpeg], { type: 'image/jpeg' }),
+                                 { colorSpaceConversion: 'none', premultiplyAlpha: 'none' })
+            .then(function(bitmap) {
+                var w = bitmap.width, h = bitmap.height;
+                var canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
+                                                                    : document.createElement('canvas');
+                canvas.width = w;
+                canvas.height = h;
+                var context = canvas.getContext('2d', { willReadFrequently: true });
+                context.drawImage(bitmap, 0, 0);
+                bitmap.close();
+                return { width: w, height: h, rgba: context.getImageData(0, 0, w, h).data };
+            });
+    };
+    // WebCodecs, where there are: decoded on the browser's own threads from
+    // the bytes as they are, with no canvas to draw on and read back.
+    var throughDecoder = function() {
         var decoder = new ImageDecoder({ data: jpeg, type: 'image/jpeg', colorSpaceConversion: 'none' });
-        begun[key] = decoder.decode().then(function(result) {
+        return decoder.decode().then(function(result) {
             var frame = result.image;
             var w = frame.displayWidth, h = frame.displayHeight;
             var rgba = new Uint8Array(w * h * 4);
+            // A browser that cannot convert to RGBA would copy its own format.
+            if (frame.allocationSize({ format: 'RGBA' }) !== rgba.length) throw new Error('no RGBA');
             return frame.copyTo(rgba, { format: 'RGBA' }).then(function() {
                 frame.close();
                 decoder.close();
                 return { width: w, height: h, rgba: rgba };
             });
-        }).catch(function() { return null; });
-        return;
-    }
-    begun[key] = createImageBitmap(new Blob([jpeg], { type: 'image/jpeg' }), options)
-        .then(function(bitmap) {
-            var w = bitmap.width, h = bitmap.height;
-            var canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
-                                                                : document.createElement('canvas');
-            canvas.width = w;
-            canvas.height = h;
-            var context = canvas.getContext('2d', { willReadFrequently: true });
-            context.drawImage(bitmap, 0, 0);
-            bitmap.close();
-            return { width: w, height: h, rgba: context.getImageData(0, 0, w, h).data };
-        }).catch(function() { return null; });
+        });
+    };
+    begun[key] = (typeof ImageDecoder === 'function' ? throughDecoder().catch(throughBitmap) : throughBitmap())
+        .catch(function() { return null; });
 });
 
 // The JPEG's decoding, as begun, waited for while the program sleeps; its
@@ -87,7 +93,11 @@ bool isJpeg(std::span<const unsigned char> bytes) {
 }  // namespace
 
 void beginDecodingInBrowser(std::span<const unsigned char> bytes) {
-    if (isJpeg(bytes)) brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
+    if (!isJpeg(bytes)) return;
+    brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
+    // The browser hands the bytes to its decoder from its own loop: it runs
+    // once, and the decoding goes on beside the program.
+    emscripten_sleep(0);
 }
 
 std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes) {
