@@ -7,10 +7,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 
-#include <cstdint>
-#include <map>
 #include <system_error>
-#include <vector>
 
 #include "ui/sdl/system_seam.h"
 
@@ -103,13 +100,8 @@ void catchEndSignals() {}
 bool endRequested() { return false; }
 int endWakeDescriptor() { return -1; }
 
-// The faces are handed over as their bytes, each file read once: FreeType
-// then reads memory, not the page's file system call by call.
-constexpr std::uintmax_t kMaxFaceBytes = 16 << 20;
-
 struct FaceFinder::Impl {
     fs::path folder;
-    std::map<fs::path, std::vector<std::uint8_t>> read;
 };
 
 FaceFinder::FaceFinder(fs::path privateFaces) : impl_(std::make_unique<Impl>()) {
@@ -135,14 +127,8 @@ std::optional<Face> FaceFinder::find(const Font& f) {
     } else {
         face.file = impl_->folder / (f.bold ? kSansBoldFile : kSansFile);
     }
-    auto it = impl_->read.find(face.file);
-    if (it == impl_->read.end()) {
-        bool present = false;
-        std::optional<std::vector<std::uint8_t>> bytes = readRegularFile(face.file, kMaxFaceBytes, present);
-        if (!bytes || bytes->empty()) return std::nullopt;
-        it = impl_->read.emplace(face.file, std::move(*bytes)).first;
-    }
-    face.bytes = it->second;
+    std::error_code ec;
+    if (!fs::is_regular_file(face.file, ec)) return std::nullopt;
     return face;
 }
 
