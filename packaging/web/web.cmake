@@ -41,6 +41,11 @@ add_link_options(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEM
                  # code is: the browser decodes a JPEG while the program sleeps.)
                  "-sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/packaging/web/asyncify-remove.json")
 
+# Linked for size (55 kB less than at -O3): the browser compiles each
+# function as it is first called, on the page's own thread, and a smaller
+# program is fetched and started sooner.
+add_link_options(-Os)
+
 # The test programs run under Node (whose own fetch cannot load a .wasm).
 find_program(BRIMVALE_NODE NAMES node nodejs REQUIRED)
 
