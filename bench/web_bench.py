@@ -101,10 +101,10 @@ def main():
         for f in ("brimvale.js", "brimvale.wasm"):
             shutil.copy(os.path.join(bare, f), bare_copy)
         html = open(os.path.join(folder, "index.html")).read()
-        start = html.index("brimvaleFiles: [")
-        end = html.index("],", start) + 1
+        start = html.index("files: [")
+        end = html.index("]", start) + 1
         with open(os.path.join(bare_copy, "index.html"), "w") as f:
-            f.write(html[:start] + "brimvaleFiles: []" + html[end:])
+            f.write(html[:start] + "files: []" + html[end:])
         browser = cdp.Browser()
         try:
             plain = transfer(browser, folder, gzip=False)

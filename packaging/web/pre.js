@@ -5,19 +5,10 @@
 // numbers only. (SDL reads the ratio by this name.)
 var devicePixelRatio = Math.min(4, Math.max(1, Math.round(globalThis.devicePixelRatio || 1)));
 
-// The sounds and faces lie beside the page; each is fetched while the
-// program itself loads, and put in the game's working folder before it
-// starts. One that is missing is left out, and the game does as it does for
-// a missing file.
-var brimvaleFetches = (Module['brimvaleFiles'] || []).map(function (name) {
-    return fetch(name).then(function (response) {
-        return response.ok ? response.arrayBuffer() : null;
-    }).catch(function () {
-        return null;
-    }).then(function (bytes) {
-        return { name: name, bytes: bytes };
-    });
-});
+// The page has begun fetching the sounds and faces that lie beside it (a
+// promise of {name, bytes} each, bytes null for one that is missing); they
+// are put in the game's working folder before it starts.
+var brimvaleFetches = Module['brimvaleFiles'] || [];
 Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     var folder = '/brimvale';
     FS.mkdir(folder);
@@ -30,6 +21,19 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
         removeRunDependency('brimvale-files');
     });
 });
+
+// The page has begun compiling the program, too (a promise of its module).
+if (Module['brimvaleCode']) {
+    Module['instantiateWasm'] = function (imports, receive) {
+        Module['brimvaleCode'].then(function (code) {
+            return WebAssembly.instantiate(code, imports).then(function (instance) { receive(instance, code); });
+        }).catch(function (e) {
+            err('the program could not be loaded: ' + e);
+            abort(e);
+        });
+        return {};
+    };
+}
 
 // One audio context for the whole visit, started by the first gesture, so
 // that it already runs when START's handler opens the sound device: a

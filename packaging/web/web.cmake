@@ -31,14 +31,20 @@ find_program(BRIMVALE_PYFTSUBSET pyftsubset REQUIRED)
 # The handlers throw and catch as on the desktop; waits yield to the browser.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
-                 "-sASYNCIFY_IMPORTS=['brimvale_wait','brimvale_error']"
+                 "-sASYNCIFY_IMPORTS=['brimvale_wait','brimvale_error','brimvale_decode_picture']"
                  # SDL's audio resumes on the first gesture, and calls back (a file: the
                  # names begin with "$", which no shell or make would pass on).
                  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/packaging/web/library-functions.json"
                  # Asyncify readies every function that might be on the way to a
-                 # wait; the font, picture, painting and blitting code never is,
-                 # and runs faster and smaller as it stands.
+                 # wait; the font, decoding, and blitting code never is, and runs
+                 # faster and smaller as it stands. (The pictures' and painter's
+                 # code is: the browser decodes a JPEG while the program sleeps.)
                  "-sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/packaging/web/asyncify-remove.json")
+
+# Linked for size (55 kB less than at -O3): the browser compiles each
+# function as it is first called, on the page's own thread, and a smaller
+# program is fetched and started sooner.
+add_link_options(-Os)
 
 # The test programs run under Node (whose own fetch cannot load a .wasm).
 find_program(BRIMVALE_NODE NAMES node nodejs REQUIRED)

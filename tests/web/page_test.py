@@ -83,9 +83,10 @@ def face_reference(points):
 class Visit:
     """A tab on the page, at a viewport."""
 
-    def __init__(self, ctx, width=1280, height=1024, scale=1, page=""):
+    def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=()):
         self.ctx = ctx
-        self.page = cdp.Page(ctx.browser, width, height, scale, inject=PROBE + CANVAS_JS)
+        hide = "".join(f"window.{name} = undefined;" for name in withheld)  # as a browser that lacks them
+        self.page = cdp.Page(ctx.browser, width, height, scale, inject=hide + PROBE + CANVAS_JS)
         self.page.navigate(ctx.server.url + page)
         self.page.wait_for("window.__probe && __probe.frames > 0", 30)
         time.sleep(0.3)
@@ -219,6 +220,16 @@ def tap_start(v):
 
 # The cases -------------------------------------------------------------------
 
+def check_face(v, where=""):
+    points = [(20, 20), (430, 100), (800, 300), (150, 600), (700, 620), (30, 400)]
+    want = face_reference(points)
+    got = v.js("(function () { var c = document.getElementById('canvas').getContext('2d'); return %s.map("
+               "function (p) { return Array.from(c.getImageData(p[0], p[1], 1, 1).data.slice(0, 3)); }); })()"
+               % json.dumps(points))
+    for p, w, g in zip(points, want, got):
+        check(all(abs(a - b) <= 24 for a, b in zip(w, g)), f"{where}the face at {p} is {g}, the picture's {w}")
+
+
 def case_loads(ctx):
     with urllib.request.urlopen(ctx.server.url) as response:  # the title before the game sets it
         check('<title>Brimvale  "777"</title>' in response.read().decode(), "the page's own title is not the game's")
@@ -228,13 +239,7 @@ def case_loads(ctx):
     check((r["width"], r["height"]) == (DESIGN_W, DESIGN_H), f"the canvas is {r['width']} x {r['height']}")
     check(abs(r["left"] + r["width"] / 2 - 640) <= 1 and abs(r["top"] + r["height"] / 2 - 512) <= 1,
           f"the canvas is not centred: {r}")
-    points = [(20, 20), (430, 100), (800, 300), (150, 600), (700, 620), (30, 400)]
-    want = face_reference(points)
-    got = v.js("(function () { var c = document.getElementById('canvas').getContext('2d'); return %s.map("
-               "function (p) { return Array.from(c.getImageData(p[0], p[1], 1, 1).data.slice(0, 3)); }); })()"
-               % json.dumps(points))
-    for p, w, g in zip(points, want, got):
-        check(all(abs(a - b) <= 24 for a, b in zip(w, g)), f"the face at {p} is {g}, the picture's {w}")
+    check_face(v)
     for i, reel in enumerate(REELS):
         check(v.ink(reel, "red")["count"] > 2000, f"reel {i + 1} shows no red figure")
     runs = v.ink(BALANCE, "green")["runs"]
@@ -246,6 +251,16 @@ def case_loads(ctx):
     check(icon.startswith(ctx.server.url), f"the icon is {icon}")
     errors = v.close()
     check(not errors, f"console errors: {errors}")
+
+
+def case_face_decoders(ctx):
+    # The browser decodes the face through WebCodecs where it has them, else
+    # through a bitmap drawn on a canvas; with neither, SDL_image does.
+    for withheld in (["ImageDecoder"], ["ImageDecoder", "createImageBitmap"]):
+        v = Visit(ctx, withheld=withheld)
+        check_face(v, f"without {' and '.join(withheld)}: ")
+        errors = v.close()
+        check(not errors, f"without {' and '.join(withheld)}: console errors: {errors}")
 
 
 def case_hidpi(ctx):
@@ -420,6 +435,7 @@ def case_silent_before_a_gesture(ctx):
 
 CASES = [
     ("loads, shows the face, is titled", case_loads),
+    ("the face shown by each of the browser's decoders", case_face_decoders),
     ("drawn at twice the pixels on a HiDPI screen", case_hidpi),
     ("a spin by Space", spin_case(press_space)),
     ("a spin by a click on START", spin_case(click_start, shot="spun-1280x1024")),

@@ -1,5 +1,6 @@
 // The decoder of the pictures SDL does not read itself, one a build:
-// libjpeg-turbo where it is linked (Linux), SDL_image elsewhere.
+// libjpeg-turbo where it is linked (Linux), SDL_image elsewhere (after the
+// browser, on a page).
 #pragma once
 
 #include <cstddef>
@@ -23,11 +24,13 @@ inline PixelMemory allocatePixels(std::size_t bytes) {
 }
 
 // A picture's pixels in XRGB8888's layout (ARGB8888 where it has alpha),
-// rows of width * 4 bytes.
+// rows of width * 4 bytes; red first in memory (XBGR8888, ABGR8888), as a
+// browser hands them over and a page's window takes them, where `redFirst`.
 struct Pixels {
     PixelMemory data;
     int width = 0, height = 0;
     bool alpha = false;
+    bool redFirst = false;
 };
 
 // Whether decodePixels() makes no SDL call, so that any thread may run it.
@@ -35,5 +38,13 @@ extern const bool kDecodesApartFromSdl;
 
 // The picture's pixels, or nothing for bytes the decoder does not take.
 std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
+
+#ifdef __EMSCRIPTEN__
+// A JPEG decoded by the page's browser (picture_browser.cpp), or nothing
+// for other bytes, or where there is no browser. The browser may begin
+// before it is asked, and decode while the program goes on.
+void beginDecodingInBrowser(std::span<const unsigned char> bytes);
+std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes);
+#endif
 
 }  // namespace ui

@@ -1,4 +1,5 @@
-// Pictures through SDL_image: JPEG, and PNG and the rest it reads.
+// Pictures through SDL_image: JPEG, and PNG and the rest it reads; on a
+// page, JPEG by the browser first.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -11,6 +12,9 @@ namespace ui {
 const bool kDecodesApartFromSdl = false;
 
 std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
+#ifdef __EMSCRIPTEN__
+    if (std::optional<Pixels> p = decodeInBrowser(bytes)) return p;
+#endif
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!decoded) return std::nullopt;

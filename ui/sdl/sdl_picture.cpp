@@ -44,8 +44,9 @@ void decode(std::span<const unsigned char> bytes, std::optional<Pixels> ahead, P
     if (!pixels) return;
     into.pixels = std::move(*pixels);
     Pixels& p = into.pixels;
-    into.surface = SDL_CreateRGBSurfaceWithFormatFrom(p.data.get(), p.width, p.height, 32, p.width * 4,
-                                                      p.alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888);
+    const Uint32 format = p.redFirst ? (p.alpha ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_XBGR8888)
+                                     : (p.alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888);
+    into.surface = SDL_CreateRGBSurfaceWithFormatFrom(p.data.get(), p.width, p.height, 32, p.width * 4, format);
 }
 
 void keyLowerLeft(SDL_Surface* s) {
@@ -69,6 +70,9 @@ SDL_Surface* surfaceOf(const Picture& picture, PicturesAhead* ahead) {
 }  // namespace
 
 void PicturesAhead::decode(std::span<const unsigned char> bytes) {
+#ifdef __EMSCRIPTEN__
+    beginDecodingInBrowser(bytes);  // taken when the surface is made
+#endif
     if (!kDecodesApartFromSdl) return;
     if (std::optional<Pixels> p = decodePixels(bytes)) decoded_.push_back({bytes, std::move(*p)});
 }
