@@ -465,9 +465,9 @@ TEST(FaceFiles, TheReelFaceBesideTheProgramTahomaFromTheSystem) {
 TEST(FaceFiles, TheFacesBesideThePage) {
     Game g;
     EXPECT_EQ(fileOf(g.fonts, g.form->Label1), "DotGothic16-Regular.ttf");
-    EXPECT_EQ(fileOf(g.fonts, g.form->Label4), "LiberationSans-Bold.ttf");
-    EXPECT_EQ(fileOf(g.fonts, g.form->Label5), "LiberationSans-Regular.ttf");
-    EXPECT_EQ(fileOf(g.fonts, g.form->Label6), "LiberationSans-Regular.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label4), "BrimvaleSans-Bold.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label5), "BrimvaleSans-Regular.ttf");
+    EXPECT_EQ(fileOf(g.fonts, g.form->Label6), "BrimvaleSans-Regular.ttf");
 }
 #else
 // The faces behind the design's names, with fonts-wine installed and without.

@@ -18,10 +18,10 @@ mkdir -p "$out/emscripten"
 cp /usr/share/doc/emscripten/copyright "$out/emscripten/copyright"
 # The faces beside the page, as Debian ships them: its copyright files hold
 # the whole of the OFL.
-mkdir -p "$out/DotGothic16" "$out/LiberationSans"
+mkdir -p "$out/DotGothic16" "$out/BrimvaleSans"
 cp /usr/share/doc/fonts-dotgothic16/copyright "$out/DotGothic16/copyright"
-cp /usr/share/doc/fonts-liberation2/copyright "$out/LiberationSans/copyright"
-for f in "$out/DotGothic16/copyright" "$out/LiberationSans/copyright"; do
+cp /usr/share/doc/fonts-liberation2/copyright "$out/BrimvaleSans/copyright"
+for f in "$out/DotGothic16/copyright" "$out/BrimvaleSans/copyright"; do
     grep -qi "open font license\|^License: OFL" "$f" || { echo "licences: no OFL text in $f" >&2; exit 1; }
 done
 {
@@ -32,6 +32,8 @@ done
     echo "      and Emscripten's run-time, each under the licence in licences/"
     echo "  DotGothic16-Regular.ttf        SIL Open Font License 1.1 (licences/DotGothic16); its Latin"
     echo "      characters only, cut from Debian's fonts-dotgothic16 with fontTools' pyftsubset"
-    echo "  LiberationSans-*.ttf           SIL Open Font License 1.1 (licences/LiberationSans), as"
-    echo "      Debian's fonts-liberation2 ships them"
+    echo "  BrimvaleSans-*.ttf             SIL Open Font License 1.1 (licences/BrimvaleSans): Liberation"
+    echo "      Sans from Debian's fonts-liberation2, cut to its Latin characters with fontTools and so"
+    echo "      renamed, as the licence asks of a modified version (its reserved names are Liberation"
+    echo "      and Arimo)"
 } >"$stage/licences/README.txt"

@@ -15,18 +15,37 @@ foreach(package SDL2 SDL2_ttf SDL2_image GTest)
 endforeach()
 include("${PROJECT_SOURCE_DIR}/cmake/static_sdl_libraries.cmake")
 
-# The faces that travel with the page (Debian's fonts-dotgothic16 and
-# fonts-liberation2, under the OFL).
+# The faces that travel with the page, cut from Debian's fonts-dotgothic16
+# and fonts-liberation2 to the Latin characters the page can show: 4.4 MB
+# and 0.8 MB whole, 0.16 MB cut. Both are under the OFL. DotGothic16 reserves
+# no name, so its cut keeps it; Liberation Sans reserves "Liberation" (and
+# its source "Arimo"), so its cut travels as Brimvale Sans, as the OFL allows.
 find_file(BRIMVALE_REEL_FACE DotGothic16-Regular.ttf PATHS /usr/share/fonts/truetype/dotgothic16 NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_path(BRIMVALE_SANS_FACES LiberationSans-Regular.ttf PATHS /usr/share/fonts/truetype/liberation2 NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(BRIMVALE_WEB_FACES "${BRIMVALE_SANS_FACES}/LiberationSans-Regular.ttf"
-    "${BRIMVALE_SANS_FACES}/LiberationSans-Bold.ttf")
-# DotGothic16 holds every Japanese character in 4.4 MB; the page takes its
-# Latin ones only (37 kB). Its licence, the OFL with no reserved name, lets a
-# subset keep the name; Liberation's reserves its name, so it goes whole.
-find_program(BRIMVALE_PYFTSUBSET pyftsubset REQUIRED)
+# Debian's own Python, which has fontTools (the fonttools package).
+find_program(BRIMVALE_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(BRIMVALE_WEB_FACE_DIR "${CMAKE_BINARY_DIR}/faces")
+set(cut_face "${PROJECT_SOURCE_DIR}/packaging/web/cut_face.py")
+set(BRIMVALE_WEB_FACES "${BRIMVALE_WEB_FACE_DIR}/DotGothic16-Regular.ttf" "${BRIMVALE_WEB_FACE_DIR}/BrimvaleSans-Regular.ttf"
+    "${BRIMVALE_WEB_FACE_DIR}/BrimvaleSans-Bold.ttf")
+set(cuts "${BRIMVALE_REEL_FACE}|${BRIMVALE_WEB_FACE_DIR}/DotGothic16-Regular.ttf|"
+    "${BRIMVALE_SANS_FACES}/LiberationSans-Regular.ttf|${BRIMVALE_WEB_FACE_DIR}/BrimvaleSans-Regular.ttf|--rename=Liberation Sans=Brimvale Sans"
+    "${BRIMVALE_SANS_FACES}/LiberationSans-Bold.ttf|${BRIMVALE_WEB_FACE_DIR}/BrimvaleSans-Bold.ttf|--rename=Liberation Sans=Brimvale Sans")
+file(MAKE_DIRECTORY "${BRIMVALE_WEB_FACE_DIR}")
+foreach(entry IN LISTS cuts)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 source)
+    list(GET entry 1 output)
+    list(GET entry 2 rename)
+    if(NOT EXISTS "${output}" OR "${source}" IS_NEWER_THAN "${output}" OR "${cut_face}" IS_NEWER_THAN "${output}")
+        execute_process(COMMAND "${BRIMVALE_FONT_PYTHON}" "${cut_face}" "${source}" "${output}" ${rename}
+                                --reserved=Liberation --reserved=Arimo
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${cut_face}")
 
 # The handlers throw and catch as on the desktop; waits yield to the browser.
 add_compile_options(-fexceptions)
@@ -58,16 +77,20 @@ function(brimvale_web_page target)
         set(page "${ARGV1}")
     endif()
     set(shell "${PROJECT_SOURCE_DIR}/packaging/web")
+    # The folder is zipped as it stands: a face an earlier build put there
+    # and this one does not goes.
+    file(GLOB faces_there "${page}/*.ttf")
+    foreach(face IN LISTS faces_there)
+        get_filename_component(name "${face}" NAME)
+        if(NOT "${BRIMVALE_WEB_FACE_DIR}/${name}" IN_LIST BRIMVALE_WEB_FACES)
+            file(REMOVE "${face}")
+        endif()
+    endforeach()
     set_target_properties(${target} PROPERTIES OUTPUT_NAME brimvale SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${page}")
     target_link_options(${target} PRIVATE -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=Brimvale
                         -sFORCE_FILESYSTEM "--pre-js=${shell}/pre.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js" "${shell}/asyncify-remove.json"
                  "${shell}/library-functions.json")
-    add_custom_command(OUTPUT "${page}/DotGothic16-Regular.ttf"
-        COMMAND ${BRIMVALE_PYFTSUBSET} "${BRIMVALE_REEL_FACE}" --unicodes=U+0020-007E,U+00A0-00FF
-                "--output-file=${page}/DotGothic16-Regular.ttf"
-        DEPENDS "${BRIMVALE_REEL_FACE}" VERBATIM)
-    target_sources(${target} PRIVATE "${page}/DotGothic16-Regular.ttf")
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${shell}/index.html" ${BRIMVALE_WEB_FACES}
                 "${PROJECT_SOURCE_DIR}/assets/icon-32.png" "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-64.png"

@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // The faces that travel with the page, under the OFL: the reels' face, as
-// on every system, and Liberation Sans, made to Arial's metrics, for the
-// rest (its "balance" at 13 px is 45 px against Tahoma's 44).
-constexpr const char* kSansFile = "LiberationSans-Regular.ttf";
-constexpr const char* kSansBoldFile = "LiberationSans-Bold.ttf";
+// on every system, and for the rest Liberation Sans, made to Arial's metrics
+// (its "balance" at 13 px is 45 px against Tahoma's 44), cut to the page's
+// characters and so renamed Brimvale Sans.
+constexpr const char* kSansFile = "BrimvaleSans-Regular.ttf";
+constexpr const char* kSansBoldFile = "BrimvaleSans-Bold.ttf";
 
 // Sleeps until the page wakes it (an event reached SDL) or `ms` pass
 // (never, if negative); 1 if it was woken. No timer is set for ever.
