@@ -226,6 +226,7 @@ struct FontCache::Impl {
         std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in face
         os::Face source;     // its bytes, where it was given as bytes, last as long as the font
         int overstrike = 0;  // px
+        int size = 0;
         // How far the text's cell is drawn below the label's top: the
         // baseline lies the face's Windows ascent below it, as the design's
         // toolkit lays text out, where SDL puts it the face's ascender down.
@@ -284,6 +285,7 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
             face.font.reset(TTF_OpenFontIndex(utf8(from.file).c_str(), size, from.index));
         }
     }
+    face.size = size;
     if (face.font) {
         if (auto tables = tablesOf(face.source)) {
             face.overstrike = overstrikeFor(*tables, f);
@@ -343,6 +345,7 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
         mask->w = s->w;  // the advance stays the face's
         mask->ink.y += face.drop;
         SDL_FreeSurface(s);
+        TTF_SetFontSize(font, face.size);
     } else {
         int w = builtinWidth(big.height, text);
         mask = crop(builtinCoverage(big.height, text, w), w, big.height);
