@@ -101,18 +101,15 @@ std::shared_ptr<TextMask> crop(const std::vector<std::uint8_t>& cell, int w, int
     return mask;
 }
 
-// The alpha channel of a rendered text, which holds its coverage, with
-// `extra` empty columns on the right.
-std::vector<std::uint8_t> alphaOf(SDL_Surface* s, int extra) {
+// The coverage of a text rendered shaded, white on black: its 8-bit
+// pixels, each the index of its grey, with `extra` empty columns on the right.
+std::vector<std::uint8_t> coverageOf(SDL_Surface* s, int extra) {
     const int w = s->w + extra;
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(w) * static_cast<std::size_t>(s->h));
     if (SDL_LockSurface(s) != 0) return cell;
     for (int y = 0; y < s->h; ++y) {
-        const auto* line = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-        const auto* row = reinterpret_cast<const std::uint32_t*>(line);
-        for (int x = 0; x < s->w; ++x)
-            cell[static_cast<std::size_t>(y * w + x)] =
-                static_cast<std::uint8_t>((row[x] & s->format->Amask) >> s->format->Ashift);
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        std::copy_n(row, s->w, cell.begin() + static_cast<std::ptrdiff_t>(y) * w);
     }
     SDL_UnlockSurface(s);
     return cell;
@@ -338,10 +335,10 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
     std::shared_ptr<TextMask> mask;
     const Impl::Face& face = impl_->open(big);
     if (TTF_Font* font = face.font.get()) {
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s = TTF_RenderUTF8_Shaded(font, text.c_str(), SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 0});
         if (!s) return nullptr;
         const int k = face.overstrike;
-        mask = crop(overstruck(alphaOf(s, k), s->w + k, s->h, k), s->w + k, s->h);
+        mask = crop(overstruck(coverageOf(s, k), s->w + k, s->h, k), s->w + k, s->h);
         mask->w = s->w;  // the advance stays the face's
         mask->ink.y += face.drop;
         SDL_FreeSurface(s);
