@@ -102,7 +102,8 @@ std::shared_ptr<TextMask> crop(const std::vector<std::uint8_t>& cell, int w, int
 }
 
 // The coverage of a text rendered shaded, white on black: its 8-bit
-// pixels, each the index of its grey, with `extra` empty columns on the right.
+// pixels, each the index of its grey (the alpha a blended rendering would
+// give, in a quarter of the memory), with `extra` empty columns on the right.
 std::vector<std::uint8_t> coverageOf(SDL_Surface* s, int extra) {
     const int w = s->w + extra;
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(w) * static_cast<std::size_t>(s->h));
@@ -223,7 +224,7 @@ struct FontCache::Impl {
         std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in face
         os::Face source;     // its bytes, where it was given as bytes, last as long as the font
         int overstrike = 0;  // px
-        int size = 0;
+        int size = 0;        // as opened: points, or a face of bitmaps' strike
         // How far the text's cell is drawn below the label's top: the
         // baseline lies the face's Windows ascent below it, as the design's
         // toolkit lays text out, where SDL puts it the face's ascender down.
@@ -342,6 +343,9 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
         mask->w = s->w;  // the advance stays the face's
         mask->ink.y += face.drop;
         SDL_FreeSurface(s);
+        // The mask is what is kept; SDL_ttf would keep each glyph's pixels
+        // as well (a reel digit's some 40 kB), and setting the size it has
+        // drops them.
         TTF_SetFontSize(font, face.size);
     } else {
         int w = builtinWidth(big.height, text);
