@@ -4,7 +4,7 @@
 // line of name=from..to to the file BRIMVALE_BENCH_PHASES names at the first
 // paint. Phases: exec (to this library's constructor), SDL_Init, fonts
 // (fontconfig's configuration read and its fonts listed), face (the JPEG's decode, and SDL's
-// conversion of it where there is one), texts (fonts opened and texts
+// conversion of it where there is one, or libjpeg opened, used and closed), texts (fonts opened and texts
 // rendered), window (SDL_CreateWindow), paint (the first update of the
 // window's surface). The first of each kind counts, but texts span all
 // before the paint.
@@ -123,6 +123,31 @@ extern "C" int jpeg_finish_decompress(void* info) {
     double from = nowMs();
     int r = call(info);
     mark(kFace, from, true);
+    return r;
+}
+// Or, where the program opens libjpeg only for the decode, from that open
+// to the library's close, its loading included.
+void* jpegLibrary = nullptr;
+double jpegOpened = 0;
+extern "C" void* dlopen(const char* file, int mode) {
+    static auto call = real<void* (*)(const char*, int)>("dlopen");
+    double from = nowMs();
+    void* handle = call(file, mode);
+    if (handle && file && std::strstr(file, "libjpeg")) {
+        pthread_mutex_lock(&lock);
+        jpegLibrary = handle;
+        jpegOpened = from;
+        pthread_mutex_unlock(&lock);
+    }
+    return handle;
+}
+extern "C" int dlclose(void* handle) {
+    static auto call = real<int (*)(void*)>("dlclose");
+    pthread_mutex_lock(&lock);
+    const bool jpeg = jpegLibrary && handle == jpegLibrary;
+    pthread_mutex_unlock(&lock);
+    int r = call(handle);
+    if (jpeg) mark(kFace, jpegOpened, false);
     return r;
 }
 // SDL_image's 24-bit face converted to 32 bits, where it is.

@@ -63,8 +63,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Found at run time, not linked: the fonts fontconfig is asked for and the
-# desktop's alert sound.
+# Found at run time, not linked: the fonts fontconfig is asked for, the
+# desktop's alert sound, and libjpeg, opened for the face's decode.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-dotgothic16, fonts-unifont, fonts-liberation2, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
+    "fonts-dotgothic16, fonts-unifont, fonts-liberation2, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop, libjpeg62-turbo")
 include(CPack)

@@ -38,10 +38,10 @@ TForm1::TForm1(ui::Application& app)
     // the application's title, and no text is drawn in the window's font.
     color = ui::clBtnFace;
     keyPreview = true;
-    icon = ui::Picture::fromBytes(ProgramIcon());
+    icon = ui::Picture::fromBuiltInBytes(ProgramIcon());
 
     Image1.setBounds({0, 0, 867, 681});
-    Image1.setPicture(ui::Picture::fromBytes(FacePicture()));
+    Image1.setPicture(ui::Picture::fromBuiltInBytes(FacePicture()));
 
     const ui::Font reelFont{"Terminal", 333, true, true, ui::clRed};
     int reelLeft = 60;
@@ -71,7 +71,7 @@ TForm1::TForm1(ui::Application& app)
     Label5.setAutoSize(true);  // keeps its right edge at x 489
 
     BitBtn1.setBounds({472, 552, 79, 79});
-    BitBtn1.setGlyph(ui::Picture::fromBytes(StartGlyph()));
+    BitBtn1.setGlyph(ui::Picture::fromBuiltInBytes(StartGlyph()));
 
     // Event bindings.
     onKeyPress = [this](char& key) { FormKeyPress(key); };

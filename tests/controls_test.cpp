@@ -1,5 +1,11 @@
-// Labels and the picture button, as a player works them.
+// Labels, the picture button and the pictures they carry, as a player works them.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "ui/picture.h"
 
 #include "support/virtual_platform.h"
 
@@ -158,6 +164,20 @@ TEST_F(Controls, APressIsCancelledWhenTheWindowLosesTheFocus) {
 TEST_F(Controls, FocusingADisabledButtonIsAnError) {
     button.setEnabled(false);
     EXPECT_THROW(button.SetFocus(), std::logic_error);
+}
+
+// A picture made from bytes the caller lends keeps bytes of its own, which
+// its copies share and which outlive the caller's and the first picture.
+TEST(Picture, BytesGivenAreCopiedAndOutliveTheirSourceInEveryCopy) {
+    auto source = std::make_unique<std::vector<unsigned char>>(std::vector<unsigned char>{'B', 'M', 1, 2, 3});
+    const std::vector<unsigned char> expected = *source;
+    auto first = std::make_unique<ui::Picture>(ui::Picture::fromBytes(*source));
+    std::fill(source->begin(), source->end(), 0);
+    source.reset();
+    ui::Picture copy = *first;
+    first.reset();
+    ASSERT_EQ(copy.bytes().size(), expected.size());
+    EXPECT_TRUE(std::equal(copy.bytes().begin(), copy.bytes().end(), expected.begin()));
 }
 
 }  // namespace

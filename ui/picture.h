@@ -14,8 +14,17 @@ public:
     Picture() = default;
     // The bytes are copied. Bytes that are not a picture draw nothing.
     static Picture fromBytes(std::span<const unsigned char> bytes) {
+        auto copy = std::make_shared<const std::vector<unsigned char>>(bytes.begin(), bytes.end());
         Picture p;
-        p.bytes_.assign(bytes.begin(), bytes.end());
+        p.bytes_ = *copy;
+        p.owned_ = std::move(copy);
+        return p;
+    }
+    // Bytes that last as long as the program, such as its built-in
+    // artwork, are used where they lie.
+    static Picture fromBuiltInBytes(std::span<const unsigned char> bytes) {
+        Picture p;
+        p.bytes_ = bytes;
         return p;
     }
 
@@ -35,7 +44,8 @@ public:
     std::shared_ptr<Decoded>& decoded() const { return decoded_; }
 
 private:
-    std::vector<unsigned char> bytes_;
+    std::span<const unsigned char> bytes_;
+    std::shared_ptr<const std::vector<unsigned char>> owned_;  // what bytes_ views, unless built in
     bool keyLowerLeft_ = false;
     mutable std::shared_ptr<Decoded> decoded_;
 };

@@ -101,18 +101,16 @@ std::shared_ptr<TextMask> crop(const std::vector<std::uint8_t>& cell, int w, int
     return mask;
 }
 
-// The alpha channel of a rendered text, which holds its coverage, with
-// `extra` empty columns on the right.
-std::vector<std::uint8_t> alphaOf(SDL_Surface* s, int extra) {
+// The coverage of a text rendered shaded, white on black: its 8-bit
+// pixels, each the index of its grey (the alpha a blended rendering would
+// give, in a quarter of the memory), with `extra` empty columns on the right.
+std::vector<std::uint8_t> coverageOf(SDL_Surface* s, int extra) {
     const int w = s->w + extra;
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(w) * static_cast<std::size_t>(s->h));
     if (SDL_LockSurface(s) != 0) return cell;
     for (int y = 0; y < s->h; ++y) {
-        const auto* line = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-        const auto* row = reinterpret_cast<const std::uint32_t*>(line);
-        for (int x = 0; x < s->w; ++x)
-            cell[static_cast<std::size_t>(y * w + x)] =
-                static_cast<std::uint8_t>((row[x] & s->format->Amask) >> s->format->Ashift);
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        std::copy_n(row, s->w, cell.begin() + static_cast<std::ptrdiff_t>(y) * w);
     }
     SDL_UnlockSurface(s);
     return cell;
@@ -226,6 +224,7 @@ struct FontCache::Impl {
         std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in face
         os::Face source;     // its bytes, where it was given as bytes, last as long as the font
         int overstrike = 0;  // px
+        int size = 0;        // as opened: points, or a face of bitmaps' strike
         // How far the text's cell is drawn below the label's top: the
         // baseline lies the face's Windows ascent below it, as the design's
         // toolkit lays text out, where SDL puts it the face's ascender down.
@@ -284,6 +283,7 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
             face.font.reset(TTF_OpenFontIndex(utf8(from.file).c_str(), size, from.index));
         }
     }
+    face.size = size;
     if (face.font) {
         if (auto tables = tablesOf(face.source)) {
             face.overstrike = overstrikeFor(*tables, f);
@@ -336,13 +336,17 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
     std::shared_ptr<TextMask> mask;
     const Impl::Face& face = impl_->open(big);
     if (TTF_Font* font = face.font.get()) {
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s = TTF_RenderUTF8_Shaded(font, text.c_str(), SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 0});
         if (!s) return nullptr;
         const int k = face.overstrike;
-        mask = crop(overstruck(alphaOf(s, k), s->w + k, s->h, k), s->w + k, s->h);
+        mask = crop(overstruck(coverageOf(s, k), s->w + k, s->h, k), s->w + k, s->h);
         mask->w = s->w;  // the advance stays the face's
         mask->ink.y += face.drop;
         SDL_FreeSurface(s);
+        // The mask is what is kept; SDL_ttf would keep each glyph's pixels
+        // as well (a reel digit's some 40 kB), and setting the size it has
+        // drops them.
+        TTF_SetFontSize(font, face.size);
     } else {
         int w = builtinWidth(big.height, text);
         mask = crop(builtinCoverage(big.height, text, w), w, big.height);
