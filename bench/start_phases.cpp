@@ -110,21 +110,10 @@ TIMED(kTexts, true, void*, TTF_RenderUTF8_Blended, (void* font, const char* text
 TIMED(kWindow, false, void*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, std::uint32_t flags),
       (title, x, y, w, h, flags))
 
-// The face: from libjpeg's header to its end, whoever calls it.
-extern "C" int jpeg_read_header(void* info, int image) {
-    static auto call = real<int (*)(void*, int)>("jpeg_read_header");
-    double from = nowMs();
-    int r = call(info, image);
-    mark(kFace, from, false);
-    return r;
-}
-extern "C" int jpeg_finish_decompress(void* info) {
-    static auto call = real<int (*)(void*)>("jpeg_finish_decompress");
-    double from = nowMs();
-    int r = call(info);
-    mark(kFace, from, true);
-    return r;
-}
+// The face: from libjpeg's header to its end, where the program links
+// libjpeg (as builds before it opened the library for the decode did).
+TIMED(kFace, false, int, jpeg_read_header, (void* info, int image), (info, image))
+TIMED(kFace, true, int, jpeg_finish_decompress, (void* info), (info))
 // Or, where the program opens libjpeg only for the decode, from that open
 // to the library's close, its loading included.
 void* jpegLibrary = nullptr;
