@@ -86,14 +86,10 @@ EM_JS(void, brimvale_take_picture, (unsigned char* into), {
     if (into && rgba) HEAPU8.set(rgba, into);
 });
 
-bool isJpeg(std::span<const unsigned char> bytes) {
-    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
-
 }  // namespace
 
 void beginDecodingInBrowser(std::span<const unsigned char> bytes) {
-    if (!isJpeg(bytes)) return;
+    if (!looksLikeJpeg(bytes)) return;
     brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
     // The browser hands the bytes to its decoder from its own loop: it runs
     // once, and the decoding goes on beside the program.
@@ -102,7 +98,7 @@ void beginDecodingInBrowser(std::span<const unsigned char> bytes) {
 
 std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes) {
     int width = 0, height = 0;
-    if (!isJpeg(bytes)) return std::nullopt;
+    if (!looksLikeJpeg(bytes)) return std::nullopt;
     brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
     if (!brimvale_decode_picture(bytes.data(), static_cast<int>(bytes.size()), &width, &height))
         return std::nullopt;

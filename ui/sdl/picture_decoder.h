@@ -33,6 +33,11 @@ struct Pixels {
     bool redFirst = false;
 };
 
+// Whether the bytes begin as a JPEG does (its start-of-image marker).
+inline bool looksLikeJpeg(std::span<const unsigned char> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
 // Whether decodePixels() makes no SDL call, so that any thread may run it.
 extern const bool kDecodesApartFromSdl;
 

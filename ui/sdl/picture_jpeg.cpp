@@ -121,7 +121,7 @@ bool decodeInto(const Jpeg& jpeg, std::span<const unsigned char> bytes, unsigned
 }  // namespace
 
 std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
-    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return std::nullopt;
+    if (!looksLikeJpeg(bytes)) return std::nullopt;
     const Jpeg jpeg;
     if (!jpeg) return std::nullopt;
     unsigned char* data = nullptr;
