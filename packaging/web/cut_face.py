@@ -33,7 +33,7 @@ def main():
     options.name_IDs = ["*"]      # the copyright and the licence's own records stay
     options.name_languages = ["*"]
     options.legacy_kern = True    # FreeType's kerning reads the old table
-    font = TTFont(args.source)
+    font = TTFont(args.source, recalcTimestamp=False)  # the same cut, byte for byte, each time
     cutter = subset.Subsetter(options)
     cutter.populate(unicodes=subset.parse_unicodes(LATIN))
     cutter.subset(font)

@@ -27,25 +27,26 @@ find_path(BRIMVALE_SANS_FACES LiberationSans-Regular.ttf PATHS /usr/share/fonts/
 # Debian's own Python, which has fontTools (the fonttools package).
 find_program(BRIMVALE_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(BRIMVALE_WEB_FACE_DIR "${CMAKE_BINARY_DIR}/faces")
+set(BRIMVALE_WEB_FACES "")
 set(cut_face "${PROJECT_SOURCE_DIR}/packaging/web/cut_face.py")
-set(BRIMVALE_WEB_FACES "${BRIMVALE_WEB_FACE_DIR}/DotGothic16-Regular.ttf" "${BRIMVALE_WEB_FACE_DIR}/BrimvaleSans-Regular.ttf"
-    "${BRIMVALE_WEB_FACE_DIR}/BrimvaleSans-Bold.ttf")
-set(cuts "${BRIMVALE_REEL_FACE}|${BRIMVALE_WEB_FACE_DIR}/DotGothic16-Regular.ttf|"
-    "${BRIMVALE_SANS_FACES}/LiberationSans-Regular.ttf|${BRIMVALE_WEB_FACE_DIR}/BrimvaleSans-Regular.ttf|--rename=Liberation Sans=Brimvale Sans"
-    "${BRIMVALE_SANS_FACES}/LiberationSans-Bold.ttf|${BRIMVALE_WEB_FACE_DIR}/BrimvaleSans-Bold.ttf|--rename=Liberation Sans=Brimvale Sans")
-file(MAKE_DIRECTORY "${BRIMVALE_WEB_FACE_DIR}")
-foreach(entry IN LISTS cuts)
-    string(REPLACE "|" ";" entry "${entry}")
-    list(GET entry 0 source)
-    list(GET entry 1 output)
-    list(GET entry 2 rename)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${cut_face}")
+# brimvale_cut_face(source name [cut_face.py options]): the face cut as
+# BRIMVALE_WEB_FACE_DIR/name, and listed in BRIMVALE_WEB_FACES.
+function(brimvale_cut_face source name)
+    set(output "${BRIMVALE_WEB_FACE_DIR}/${name}")
     if(NOT EXISTS "${output}" OR "${source}" IS_NEWER_THAN "${output}" OR "${cut_face}" IS_NEWER_THAN "${output}")
-        execute_process(COMMAND "${BRIMVALE_FONT_PYTHON}" "${cut_face}" "${source}" "${output}" ${rename}
+        file(MAKE_DIRECTORY "${BRIMVALE_WEB_FACE_DIR}")
+        execute_process(COMMAND "${BRIMVALE_FONT_PYTHON}" "${cut_face}" "${source}" "${output}" ${ARGN}
                                 --reserved=Liberation --reserved=Arimo
                         COMMAND_ERROR_IS_FATAL ANY)
     endif()
+    set(BRIMVALE_WEB_FACES ${BRIMVALE_WEB_FACES} "${output}" PARENT_SCOPE)
+endfunction()
+brimvale_cut_face("${BRIMVALE_REEL_FACE}" DotGothic16-Regular.ttf)
+foreach(weight Regular Bold)
+    brimvale_cut_face("${BRIMVALE_SANS_FACES}/LiberationSans-${weight}.ttf" BrimvaleSans-${weight}.ttf
+                      "--rename=Liberation Sans=Brimvale Sans")
 endforeach()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${cut_face}")
 
 # The handlers throw and catch as on the desktop; waits yield to the browser.
 add_compile_options(-fexceptions)
