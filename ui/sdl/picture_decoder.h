@@ -44,6 +44,11 @@ extern const bool kDecodesApartFromSdl;
 // The picture's pixels, or nothing for bytes the decoder does not take.
 std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
 
+// Lets a decoder that works beside the program (a page's browser) begin on
+// these bytes now; decodePixels() then collects its pixels. Elsewhere
+// nothing.
+void beginDecoding(std::span<const unsigned char> bytes);
+
 #ifdef __EMSCRIPTEN__
 // A JPEG decoded by the page's browser (picture_browser.cpp), or nothing
 // for other bytes, or where there is no browser. The browser may begin

@@ -120,6 +120,8 @@ bool decodeInto(const Jpeg& jpeg, std::span<const unsigned char> bytes, unsigned
 
 }  // namespace
 
+void beginDecoding(std::span<const unsigned char>) {}  // decoded ahead on a thread of its own instead
+
 std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
     if (!looksLikeJpeg(bytes)) return std::nullopt;
     const Jpeg jpeg;

@@ -11,6 +11,12 @@ namespace ui {
 
 const bool kDecodesApartFromSdl = false;
 
+void beginDecoding([[maybe_unused]] std::span<const unsigned char> bytes) {
+#ifdef __EMSCRIPTEN__
+    beginDecodingInBrowser(bytes);
+#endif
+}
+
 std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
 #ifdef __EMSCRIPTEN__
     if (std::optional<Pixels> p = decodeInBrowser(bytes)) return p;

@@ -70,9 +70,7 @@ SDL_Surface* surfaceOf(const Picture& picture, PicturesAhead* ahead) {
 }  // namespace
 
 void PicturesAhead::decode(std::span<const unsigned char> bytes) {
-#ifdef __EMSCRIPTEN__
-    beginDecodingInBrowser(bytes);  // taken when the surface is made
-#endif
+    beginDecoding(bytes);  // collected when the surface is made
     if (!kDecodesApartFromSdl) return;
     if (std::optional<Pixels> p = decodePixels(bytes)) decoded_.push_back({bytes, std::move(*p)});
 }

@@ -21,7 +21,8 @@ SDL_Surface* surfaceOf(const Picture& picture);
 // Pictures decoded before the form that shows them is made, on any thread,
 // while SDL starts: each is handed to the first of the form's pictures with
 // the same bytes. Only where the build decodes without SDL; elsewhere
-// decode() does nothing, and the pictures are decoded with the form.
+// decode() only lets the decoder begin where it works beside the program,
+// and the pictures are decoded with the form.
 class PicturesAhead {
 public:
     PicturesAhead() = default;
