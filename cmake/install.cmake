@@ -9,9 +9,7 @@ set(BRIMVALE_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/brimvale")
 set(BRIMVALE_APP_ID io.github.brimvale.Brimvale)
 
 install(TARGETS brimvale RUNTIME DESTINATION "${BRIMVALE_GAMESDIR}")
-foreach(sound coins.wav in.wav win.wav)
-    install(FILES "${PROJECT_SOURCE_DIR}/assets/${sound}" DESTINATION "${CMAKE_INSTALL_DATADIR}/brimvale")
-endforeach()
+install(FILES ${BRIMVALE_SOUNDS} DESTINATION "${CMAKE_INSTALL_DATADIR}/brimvale")
 
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/${BRIMVALE_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/${BRIMVALE_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")

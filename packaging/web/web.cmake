@@ -20,8 +20,6 @@ include("${PROJECT_SOURCE_DIR}/cmake/static_sdl_libraries.cmake")
 # and 0.8 MB whole, 0.16 MB cut. Both are under the OFL. DotGothic16 reserves
 # no name, so its cut keeps it; Liberation Sans reserves "Liberation" (and
 # its source "Arimo"), so its cut travels as Brimvale Sans, as the OFL allows.
-find_file(BRIMVALE_REEL_FACE DotGothic16-Regular.ttf PATHS /usr/share/fonts/truetype/dotgothic16 NO_DEFAULT_PATH
-          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_path(BRIMVALE_SANS_FACES LiberationSans-Regular.ttf PATHS /usr/share/fonts/truetype/liberation2 NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 # Debian's own Python, which has fontTools (the fonttools package).
@@ -95,7 +93,6 @@ function(brimvale_web_page target)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${shell}/index.html" ${BRIMVALE_WEB_FACES}
                 "${PROJECT_SOURCE_DIR}/assets/icon-32.png" "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-64.png"
-                "${PROJECT_SOURCE_DIR}/assets/coins.wav" "${PROJECT_SOURCE_DIR}/assets/in.wav"
-                "${PROJECT_SOURCE_DIR}/assets/win.wav" "${page}/"
+                ${BRIMVALE_SOUNDS} "${page}/"
         VERBATIM)
 endfunction()

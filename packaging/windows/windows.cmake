@@ -2,9 +2,6 @@
 # the libraries tools/windows builds.
 
 include("${PROJECT_SOURCE_DIR}/cmake/static_sdl_libraries.cmake")
-# The reels' blocky face, shipped beside the program (Debian's fonts-dotgothic16).
-find_file(BRIMVALE_REEL_FACE DotGothic16-Regular.ttf PATHS /usr/share/fonts/truetype/dotgothic16 NO_DEFAULT_PATH
-          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 # One .exe with nothing beside it: libstdc++, libgcc and winpthreads inside.
 # The same bytes from the same source: no link time in the header, and
 # stripped by the linker (strip would write the time in again).
