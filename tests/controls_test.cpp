@@ -135,6 +135,44 @@ TEST_F(Controls, SpaceClicksOnReleaseAndEnterOnEveryKeyDownWithoutModifiers) {
     EXPECT_EQ(clicks, 3);
 }
 
+// With key preview on, the window's key-press handler sees a key first; a
+// key it closes the window with, or sets to 0, goes no further: START is
+// neither clicked nor pressed by it.
+TEST_F(Controls, AKeyThePreviewClosesTheWindowWithOrClearsNeverReachesTheButton) {
+    struct Case {
+        const char* name;
+        bool close;  // else the key is set to 0
+        ui::Key key;
+        char ch;
+    } cases[] = {
+        {"Enter closes", true, ui::Key::Return, 13},
+        {"Space closes", true, ui::Key::Space, ' '},
+        {"Enter cleared", false, ui::Key::Return, 13},
+        {"Space cleared", false, ui::Key::Space, ' '},
+    };
+    for (const Case& c : cases) {
+        ui::Form window{app};
+        ui::BitBtn start{window};
+        start.setBounds({200, 200, 79, 79});
+        int clicked = 0;
+        start.onClick = [&] { ++clicked; };
+        window.keyPreview = true;
+        window.onKeyPress = [&](char& key) {
+            if (c.close)
+                window.Close();
+            else
+                key = 0;
+        };
+        app.show(window);
+        ASSERT_TRUE(start.focused()) << c.name;
+        window.handleInput(InputEvent::keyDown(c.key, c.ch));
+        window.handleInput(InputEvent::keyUp(c.key));
+        EXPECT_EQ(clicked, 0) << c.name;
+        EXPECT_FALSE(start.down()) << c.name;
+        EXPECT_EQ(window.closed(), c.close) << c.name;
+    }
+}
+
 TEST_F(Controls, ADisabledButtonIgnoresEverythingAndGivesTheFocusToTheWindow) {
     button.setEnabled(false);
     EXPECT_EQ(form.focusedControl(), nullptr);

@@ -361,6 +361,33 @@ TEST(SdlPlatformWindow, ASurfaceThatCannotBeHadIsAnErrorNotABlackWindow) {
     EXPECT_THROW(platform.present(form, form.takeDirty()), std::runtime_error);
 }
 
+// The window opens centred on the display, halves rounded down, and on a
+// display narrower or lower than itself at the display's left or top edge,
+// not past it: the part of it that cannot be seen is on the right or below.
+TEST(SdlPlatformWindow, OpensCentredAndNeverLeftOfOrAboveTheDisplay) {
+    struct Case {
+        const char* name;
+        ui::Rect display;
+        int left, top;
+    } cases[] = {
+        {"larger", {0, 0, 1280, 1024}, 206, 171},
+        {"a pixel larger each way", {0, 0, 868, 682}, 0, 0},
+        {"its own size", {0, 0, 867, 681}, 0, 0},
+        {"narrower", {0, 0, 800, 1024}, 0, 171},
+        {"lower", {0, 0, 1280, 600}, 206, 0},
+        {"smaller", {0, 0, 640, 480}, 0, 0},
+        {"a second display, larger", {1280, 0, 1920, 1080}, 1280 + 526, 199},
+        {"a second display, smaller", {1280, 200, 640, 480}, 1280, 200},
+    };
+    for (const Case& c : cases) {
+        const ui::Rect at = ui::SdlPlatform::centredOn(c.display, 867, 681);
+        EXPECT_EQ(at.x, c.left) << c.name;
+        EXPECT_EQ(at.y, c.top) << c.name;
+        EXPECT_EQ(at.w, 867) << c.name;
+        EXPECT_EQ(at.h, 681) << c.name;
+    }
+}
+
 }  // namespace sdl
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What tools/install-deps installs is enough on a fresh machine:
-# - every program the README's package commands and CPack's Debian
-#   generator call comes from a package of its full set;
+# - every program the Debian package's commands (docs/packaging.md) and
+#   CPack's Debian generator call comes from a package of its full set;
 # - every library the game's build asks pkg-config for comes from a package
 #   of its set for playing (tools/play), which builds nothing else;
 # each listed, or brought by a listed one, or essential. Reads the local

@@ -35,7 +35,8 @@ const Faces kFaces[] = {
     {"WithoutTheReelFace", "C:\\nonexistent", false, true, 1},
 };
 const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for DotGothic16-Regular.ttf beside "
-                                "the program); only its digits are drawn, in a built-in face\n";
+                                "the program); only its digits, the minus sign and the letters of \"WIN\" and "
+                                "\"balance\" are drawn, in a built-in face\n";
 
 struct NoFonts {};
 #elif defined(__EMSCRIPTEN__)
@@ -47,7 +48,8 @@ const Faces kFaces[] = {
     {"NoFaceBesideThePage", "/nonexistent", false, false, 2},
 };
 const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for DotGothic16-Regular.ttf beside "
-                                "the page); only its digits are drawn, in a built-in face\n";
+                                "the page); only its digits, the minus sign and the letters of \"WIN\" and "
+                                "\"balance\" are drawn, in a built-in face\n";
 
 struct NoFonts {};
 #else
@@ -60,7 +62,8 @@ const Faces kFaces[] = {
     {"NoFontAtAll", "/nonexistent", false, false, 2},
 };
 const char* const kNoReelFace = "brimvale: no font found for \"Terminal\" (looked for DotGothic16, Unifont, any "
-                                "fixed-pitch monospace face); only its digits are drawn, in a built-in face\n";
+                                "fixed-pitch monospace face); only its digits, the minus sign and the letters of "
+                                "\"WIN\" and \"balance\" are drawn, in a built-in face\n";
 
 // A fontconfig setup whose only font folder is empty, for as long as it lives.
 struct NoFonts {

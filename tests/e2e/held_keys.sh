@@ -34,11 +34,11 @@ xdotool keydown Return
 sleep 8
 xdotool keyup Return
 wait_quiet 600 30000 || fail "the game kept sounding"
-mapfile -t heard < <(sounds)
+mapfile -t heard < <(sounds "" named)
 spins=0 end=
 for line in "${heard[@]}"; do
-    read -r at len <<<"$line"
-    if [ "$(sound_name "$len")" == coins ]; then
+    read -r at len name <<<"$line"
+    if [ "$name" == coins ]; then
         spins=$((spins + 1))
         # START is back with the last sound of a spin; the next repeat, 40 ms
         # later, starts the next one.

@@ -65,7 +65,7 @@ check "exit status after Esc" "$EXIT_STATUS" 0
 # The reels' font is named; a missing balance font too, where fonts-wine's
 # Tahoma is not installed either. Nothing else is said, but for the two
 # lines SDL's disk audio driver prints.
-grep -qF 'brimvale: no font found for "Terminal" (looked for DotGothic16, Unifont, any fixed-pitch monospace face); only its digits are drawn, in a built-in face' "$E2E_TMP/game.err" &&
+grep -qF 'brimvale: no font found for "Terminal" (looked for DotGothic16, Unifont, any fixed-pitch monospace face); only its digits, the minus sign and the letters of "WIN" and "balance" are drawn, in a built-in face' "$E2E_TMP/game.err" &&
     pass "stderr: $(head -n 1 "$E2E_TMP/game.err")" || fail "stderr does not name the reels' missing font"
 others=$(grep -v '^brimvale: no font found for "' "$E2E_TMP/game.err" | grep -vc '^CRITICAL: ' || true)
 check "other lines on stderr" "$others" 0

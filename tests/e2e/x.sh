@@ -55,20 +55,44 @@ finish() {
 # clients, as on a desktop; a test that wants a stock server empties it.
 XVFB_OPTIONS=(-noreset)
 
-# start_x WIDTH HEIGHT: a server of its own on the first free display.
-start_x() {
+# xvfb_on WIDTH HEIGHT [NUMBER]: starts Xvfb on display NUMBER, or on the
+# first free one, and sets XVFB_PID and the display's number in XVFB_DISPLAY;
+# returns 1, with the server gone, if it did not start within 10 s.
+xvfb_on() {
     local fifo="$E2E_TMP/displayfd"
     rm -f "$fifo"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp "${XVFB_OPTIONS[@]}" 3>"$fifo" 2>"$E2E_TMP/xvfb.err" &
+    Xvfb ${3:+":$3"} -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp "${XVFB_OPTIONS[@]}" 3>"$fifo" \
+        2>"$E2E_TMP/xvfb.err" &
     XVFB_PID=$!
-    local display
-    if ! read -r -t 10 display <"$fifo" || [ -z "$display" ]; then
+    if ! read -r -t 10 XVFB_DISPLAY <"$fifo" || [ -z "$XVFB_DISPLAY" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+        return 1
+    fi
+}
+
+# start_x WIDTH HEIGHT: a server of its own, on the display
+# BRIMVALE_TEST_DISPLAY names (":5" or "5"; to watch a test or keep clear of
+# displays in use) where that one is free, else on the first free display.
+start_x() {
+    local named=${BRIMVALE_TEST_DISPLAY:-}
+    named=${named#:}
+    if [ -n "$named" ] && ! [[ $named =~ ^[0-9]+$ ]]; then
+        echo "BRIMVALE_TEST_DISPLAY=$BRIMVALE_TEST_DISPLAY is no display number" >&2
+        exit 1
+    fi
+    if [ -n "$named" ] && ! xvfb_on "$1" "$2" "$named"; then
+        echo "Xvfb could not take display :$named (in use?); taking the first free one" >&2
+        named=
+    fi
+    if [ -z "$named" ] && ! xvfb_on "$1" "$2"; then
         cat "$E2E_TMP/xvfb.err" >&2
         echo "Xvfb did not start" >&2
         exit 1
     fi
-    export DISPLAY=":$display"
+    export DISPLAY=":$XVFB_DISPLAY"
     # A stock server resets whenever its last client leaves, and a program
     # connecting just then finds no display: between the probes that look
     # for the game's window, for one. A client of the session's own holds

@@ -252,12 +252,14 @@ void FontCache::Impl::tellMissing(const std::string& name) {
     if (!told.insert(ttf ? name : std::string()).second) return;
     const std::string looked = finder.lookedFor(name);
     if (!ttf)
-        std::fprintf(stderr, "brimvale: the font library cannot start (%s); digits are drawn in a built-in face\n",
+        std::fprintf(stderr,
+                     "brimvale: the font library cannot start (%s); only digits, the minus sign and the letters of "
+                     "\"WIN\" and \"balance\" are drawn, in a built-in face\n",
                      TTF_GetError());
     else
         std::fprintf(stderr,
-                     "brimvale: no font found for \"%s\" (looked for %s); only its digits are drawn, in a built-in "
-                     "face\n",
+                     "brimvale: no font found for \"%s\" (looked for %s); only its digits, the minus sign and the "
+                     "letters of \"WIN\" and \"balance\" are drawn, in a built-in face\n",
                      name.c_str(), looked.c_str());
 }
 

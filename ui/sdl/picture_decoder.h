@@ -1,6 +1,7 @@
 // The decoder of the pictures SDL does not read itself, one a build:
-// libjpeg-turbo where it is linked (Linux), SDL_image elsewhere (after the
-// browser, on a page).
+// libjpeg-turbo where its headers are found at build time (Linux; the
+// library is opened at run time, for the decode), SDL_image elsewhere
+// (after the browser, on a page).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The seam between the SDL backend and the one system it runs on: what SDL
 // leaves to the system. The backend is SDL plus exactly one folder of
-// ui/ per system (ui/linux, ui/windows), chosen by name in ui/CMakeLists.txt.
+// ui/ per system (ui/linux, ui/windows, ui/web), chosen by name in
+// ui/CMakeLists.txt.
 //
 // A new system's folder defines everything declared here, in namespace
 // ui::os, in a static library named brimvale_system that only the backend
