@@ -231,9 +231,6 @@ class Page:
         self.call("Input.dispatchKeyEvent", type=kind, text=text, key=key, code=code, windowsVirtualKeyCode=key_code,
                   nativeVirtualKeyCode=key_code, modifiers=modifiers)
 
-    def mouse_move(self, x, y):
-        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
-
     def click(self, x, y, button="left"):
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, clickCount=1)

@@ -120,15 +120,6 @@ class Visit:
         self.width, self.height, self.scale = round(pixels[0] / scale), round(pixels[1] / scale), scale
         self.page.set_metrics(self.width, self.height, scale)
 
-    def reload(self):
-        """Loads the page again in the same tab, the pointer left where it was."""
-        self.js("__probe.frames = 0, location.reload()")
-        self.page.wait_for("window.__probe && __probe.frames > 0", 30)
-        time.sleep(0.3)
-
-    def move(self, x, y):
-        self.page.mouse_move(x, y)
-
     def key_down(self, key, code, key_code):
         self.page.key_event("keyDown", key, code, key_code)
 
@@ -463,12 +454,19 @@ def case_browser_keys(ctx):
     check(not v.close(), "console errors")
 
 
+# No motion reaches the page, nor the pointer's entering the canvas: it
+# rests where it was as the page loaded (on START, after "Reload the page
+# to play again").
+NO_MOTION = """
+['mousemove', 'mouseover', 'mouseenter', 'pointermove', 'pointerover', 'pointerenter'].forEach(function (type) {
+  window.addEventListener(type, function (e) { e.stopImmediatePropagation(); }, true);
+});
+"""
+
+
 def case_click_without_move(ctx):
-    """With the pointer resting on START as the page loads again, a click
-    that does not move it spins."""
-    v = Visit(ctx)
-    v.move(*v.at(*START))
-    v.reload()
+    """A click on START with no motion of the pointer before it spins."""
+    v = Visit(ctx, inject=NO_MOTION)
     click_start(v)
     check(balance_glyphs(v) == 2, "a click on START without a move gave no spin")
     check(not v.close(), "console errors")
@@ -703,7 +701,7 @@ CASES = [
     ("the whole machine drawn at each pixel ratio, START hit where drawn", case_hidpi),
     ("redrawn when the pixel ratio changes", case_ratio_changes),
     ("keys the game does not use are left to the browser", case_browser_keys),
-    ("a click without a move, the pointer resting on START after a reload", case_click_without_move),
+    ("a click on START with no motion before it", case_click_without_move),
     ("a press is judged to the fraction of a pixel", case_press_to_the_fraction),
     ("Space held as the focus goes does not press START", case_space_held_on_blur),
     ("loads on the same clock begin with different draws", case_first_results_differ),
