@@ -304,21 +304,11 @@ def case_loads(ctx):
 def case_face_decoders(ctx):
     # The browser decodes the face through WebCodecs where it has them, else
     # through a bitmap drawn on a canvas; with neither, SDL_image does.
-    # At a pixel ratio of 2 the browser decodes it at that size where it
-    # can, and the painter stretches it where it cannot.
     for withheld in (["ImageDecoder"], ["ImageDecoder", "createImageBitmap"]):
         v = Visit(ctx, withheld=withheld)
         check_face(v, f"without {' and '.join(withheld)}: ")
         errors = v.close()
         check(not errors, f"without {' and '.join(withheld)}: console errors: {errors}")
-    for withheld in ([], ["createImageBitmap"]):
-        v = Visit(ctx, scale=2, withheld=withheld)
-        try:
-            check_drawn_at(v, 2)
-        except Failure as e:
-            raise Failure(f"without {' and '.join(withheld) or 'nothing'}: {e}")
-        errors = v.close()
-        check(not errors, f"at a ratio of 2 without {' and '.join(withheld)}: console errors: {errors}")
 
 
 START_BOX = (472, 552, 79, 79)

@@ -185,12 +185,7 @@ void Painter::paint(const Form& form, SDL_Surface* target, const Rect& area) {
 
 void Painter::paintImage(const Image& image, SDL_Surface* target, const Rect& clip) {
     SDL_Surface* pic = surfaceOf(image.picture());
-    if (pic && scale != 1) {
-        // Decoded at the size it is drawn where the decoder can: a page's
-        // browser does it in its own code, many times faster than a stretch.
-        SDL_Surface* sized = surfaceOf(image.picture(), toTarget(pic->w, scale), toTarget(pic->h, scale));
-        pic = sized ? sized : scaled(pic, {0, 0, pic->w, pic->h}, false);
-    }
+    if (pic && scale != 1) pic = scaled(pic, {0, 0, pic->w, pic->h}, false);
     if (!pic) return;
     const Rect& b = image.bounds();
     blit(pic, {0, 0, pic->w, pic->h}, target, toTarget(b.x, scale), toTarget(b.y, scale),

@@ -15,10 +15,8 @@ namespace {
 
 // The browser's decoding of the JPEG at `bytes`, begun at most once: a
 // promise of its RGBA pixels and their size, or of null where it cannot.
-// With a size (`toWidth` above 0), decoded and smoothed to that size, as
-// the browser draws a picture larger.
-EM_JS(void, brimvale_begin_picture, (const unsigned char* bytes, int size, int toWidth, int toHeight), {
-    var key = bytes + ':' + size + ':' + toWidth + 'x' + toHeight;
+EM_JS(void, brimvale_begin_picture, (const unsigned char* bytes, int size), {
+    var key = bytes + ':' + size;
     var begun = Module.brimvalePictures = Module.brimvalePictures || {};
     if (begun[key]) return;
     if (typeof createImageBitmap !== 'function' || typeof Blob !== 'function') {
@@ -28,13 +26,8 @@ EM_JS(void, brimvale_begin_picture, (const unsigned char* bytes, int size, int t
     var jpeg = HEAPU8.slice(bytes, bytes + size);
     // As SDL_image reads it: no colour profile applied, no alpha to premultiply.
     var throughBitmap = function() {
-        var options = { colorSpaceConversion: 'none', premultiplyAlpha: 'none' };
-        if (toWidth > 0) {
-            options.resizeWidth = toWidth;
-            options.resizeHeight = toHeight;
-            options.resizeQuality = 'medium';  // bilinear, as the painter stretches
-        }
-        return createImageBitmap(new Blob([jpeg], { type: 'image/jpeg' }), options)
+        return createImageBitmap(new Blob([jpeg], { type: 'image/jpeg' }),
+                                 { colorSpaceConversion: 'none', premultiplyAlpha: 'none' })
             .then(function(bitmap) {
                 var w = bitmap.width, h = bitmap.height;
                 var canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
@@ -64,18 +57,15 @@ EM_JS(void, brimvale_begin_picture, (const unsigned char* bytes, int size, int t
             });
         });
     };
-    // WebCodecs decode at the picture's own size only.
-    begun[key] = (typeof ImageDecoder === 'function' && toWidth <= 0 ? throughDecoder().catch(throughBitmap)
-                                                                     : throughBitmap())
+    begun[key] = (typeof ImageDecoder === 'function' ? throughDecoder().catch(throughBitmap) : throughBitmap())
         .catch(function() { return null; });
 });
 
 // The JPEG's decoding, as begun, waited for while the program sleeps; its
 // size in *width and *height, its pixels kept for brimvale_take_picture().
 // 0 where the browser cannot decode it, or there is no browser (Node).
-EM_JS(int, brimvale_decode_picture, (const unsigned char* bytes, int size, int toWidth, int toHeight, int* width,
-                                     int* height), {
-    var key = bytes + ':' + size + ':' + toWidth + 'x' + toHeight;
+EM_JS(int, brimvale_decode_picture, (const unsigned char* bytes, int size, int* width, int* height), {
+    var key = bytes + ':' + size;
     var decoding = Module.brimvalePictures[key];
     delete Module.brimvalePictures[key];
     return Asyncify.handleSleep(function(wakeUp) {
@@ -100,18 +90,18 @@ EM_JS(void, brimvale_take_picture, (unsigned char* into), {
 
 void beginDecodingInBrowser(std::span<const unsigned char> bytes) {
     if (!looksLikeJpeg(bytes)) return;
-    brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()), 0, 0);
+    brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
     // The browser hands the bytes to its decoder from its own loop: it runs
     // once, and the decoding goes on beside the program.
     emscripten_sleep(0);
 }
 
-std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes, int toWidth, int toHeight) {
+std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes) {
     int width = 0, height = 0;
     if (!looksLikeJpeg(bytes)) return std::nullopt;
-    const int size = static_cast<int>(bytes.size());
-    brimvale_begin_picture(bytes.data(), size, toWidth, toHeight);
-    if (!brimvale_decode_picture(bytes.data(), size, toWidth, toHeight, &width, &height)) return std::nullopt;
+    brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
+    if (!brimvale_decode_picture(bytes.data(), static_cast<int>(bytes.size()), &width, &height))
+        return std::nullopt;
     Pixels p;
     p.width = width;
     p.height = height;

@@ -42,10 +42,7 @@ inline bool looksLikeJpeg(std::span<const unsigned char> bytes) {
 extern const bool kDecodesApartFromSdl;
 
 // The picture's pixels, or nothing for bytes the decoder does not take.
-// With a size, the picture decoded straight to that size, smoothed as the
-// painter stretches a picture, where the decoder can (a page's browser, in
-// its own code); nothing where it cannot, and the painter stretches it.
-std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes, int width = 0, int height = 0);
+std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
 
 // Lets a decoder that works beside the program (a page's browser) begin on
 // these bytes now; decodePixels() then collects its pixels. Elsewhere
@@ -57,7 +54,7 @@ void beginDecoding(std::span<const unsigned char> bytes);
 // for other bytes, or where there is no browser. The browser may begin
 // before it is asked, and decode while the program goes on.
 void beginDecodingInBrowser(std::span<const unsigned char> bytes);
-std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes, int width = 0, int height = 0);
+std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes);
 #endif
 
 }  // namespace ui

@@ -122,8 +122,8 @@ bool decodeInto(const Jpeg& jpeg, std::span<const unsigned char> bytes, unsigned
 
 void beginDecoding(std::span<const unsigned char>) {}  // decoded ahead on a thread of its own instead
 
-std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes, int width, int) {
-    if (width || !looksLikeJpeg(bytes)) return std::nullopt;  // the painter stretches
+std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
+    if (!looksLikeJpeg(bytes)) return std::nullopt;
     const Jpeg jpeg;
     if (!jpeg) return std::nullopt;
     unsigned char* data = nullptr;

@@ -17,11 +17,10 @@ void beginDecoding([[maybe_unused]] std::span<const unsigned char> bytes) {
 #endif
 }
 
-std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes, int width, int height) {
+std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
 #ifdef __EMSCRIPTEN__
-    if (std::optional<Pixels> p = decodeInBrowser(bytes, width, height)) return p;
+    if (std::optional<Pixels> p = decodeInBrowser(bytes)) return p;
 #endif
-    if (width || height) return std::nullopt;  // SDL_image decodes at the picture's own size; the painter stretches
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!decoded) return std::nullopt;

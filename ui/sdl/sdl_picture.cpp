@@ -12,17 +12,10 @@ namespace ui {
 struct Picture::Decoded {
     Pixels pixels;  // what the surface shows, where the decoder made it
     SDL_Surface* surface = nullptr;
-    // The picture decoded to another size, the last one asked for.
-    Pixels sizedPixels;
-    SDL_Surface* sized = nullptr;
-    int sizedW = 0, sizedH = 0;
     Decoded() = default;
     Decoded(const Decoded&) = delete;
     Decoded& operator=(const Decoded&) = delete;
-    ~Decoded() {
-        SDL_FreeSurface(sized);
-        SDL_FreeSurface(surface);
-    }
+    ~Decoded() { SDL_FreeSurface(surface); }
 };
 
 namespace {
@@ -40,12 +33,6 @@ SDL_Surface* to32Bit(SDL_Surface* decoded) {
     return converted;
 }
 
-SDL_Surface* surfaceFrom(const Pixels& p) {
-    const Uint32 format = p.redFirst ? (p.alpha ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_XBGR8888)
-                                     : (p.alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888);
-    return SDL_CreateRGBSurfaceWithFormatFrom(p.data.get(), p.width, p.height, 32, p.width * 4, format);
-}
-
 // SDL reads BMP itself; the build's decoder the rest.
 void decode(std::span<const unsigned char> bytes, std::optional<Pixels> ahead, Picture::Decoded& into) {
     if (isBmp(bytes)) {
@@ -56,7 +43,10 @@ void decode(std::span<const unsigned char> bytes, std::optional<Pixels> ahead, P
     std::optional<Pixels> pixels = ahead ? std::move(ahead) : decodePixels(bytes);
     if (!pixels) return;
     into.pixels = std::move(*pixels);
-    into.surface = surfaceFrom(into.pixels);
+    Pixels& p = into.pixels;
+    const Uint32 format = p.redFirst ? (p.alpha ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_XBGR8888)
+                                     : (p.alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888);
+    into.surface = SDL_CreateRGBSurfaceWithFormatFrom(p.data.get(), p.width, p.height, 32, p.width * 4, format);
 }
 
 void keyLowerLeft(SDL_Surface* s) {
@@ -94,22 +84,6 @@ std::optional<Pixels> PicturesAhead::take(std::span<const unsigned char> bytes) 
 PicturesAhead::~PicturesAhead() = default;
 
 SDL_Surface* surfaceOf(const Picture& picture) { return surfaceOf(picture, nullptr); }
-
-SDL_Surface* surfaceOf(const Picture& picture, int width, int height) {
-    if (!surfaceOf(picture) || picture.keyedLowerLeft()) return nullptr;
-    Picture::Decoded& d = *picture.decoded();
-    if (d.sizedW == width && d.sizedH == height) return d.sized;
-    SDL_FreeSurface(d.sized);
-    d.sized = nullptr;
-    d.sizedPixels = {};
-    d.sizedW = width;
-    d.sizedH = height;
-    std::optional<Pixels> p = decodePixels(picture.bytes(), width, height);
-    if (!p || p->width != width || p->height != height) return nullptr;
-    d.sizedPixels = std::move(*p);
-    d.sized = surfaceFrom(d.sizedPixels);
-    return d.sized;
-}
 
 void decodePictures(const Form& form, PicturesAhead* ahead) {
     surfaceOf(form.icon, ahead);

@@ -17,10 +17,6 @@ namespace ui {
 // The picture's pixels, decoded at the first call and kept with the
 // picture; nullptr for bytes that are not a picture.
 SDL_Surface* surfaceOf(const Picture& picture);
-// The picture at `width` x `height`, where the decoder decodes straight to
-// a size (kept for the last size asked for); nullptr where it does not, and
-// for a picture whose colour is keyed: the caller stretches it.
-SDL_Surface* surfaceOf(const Picture& picture, int width, int height);
 
 // Pictures decoded before the form that shows them is made, on any thread,
 // while SDL starts: each is handed to the first of the form's pictures with
