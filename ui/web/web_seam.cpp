@@ -98,10 +98,10 @@ EM_JS(void, brimvale_listen, (), {
         case 'Enter': return e.code === 'NumpadEnter' ? 3 : 2;
         case 'Escape': case 'Esc': return 4;
         case '[': return e.ctrlKey && !e.altKey && !e.metaKey ? 5 : 0;
-        case 'Tab': return plain || (e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey) ? 6 : 0;
+        case 'Tab': return plain ? 6 : 0;  // Shift+Tab too
         case 'ArrowLeft': case 'ArrowRight': case 'ArrowUp': case 'ArrowDown':
         case 'PageUp': case 'PageDown': case 'Home': case 'End':
-            return !e.ctrlKey && !e.altKey && !e.metaKey ? 7 : 0;
+            return plain ? 7 : 0;
         }
         return 0;
     };
