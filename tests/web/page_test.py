@@ -392,7 +392,7 @@ def case_hidpi(ctx):
         ink = check_drawn_at(v, scale, ink_at_1)
         ink_at_1 = ink_at_1 or ink
         click_start(v)
-        time.sleep(1.5)
+        check(spun(v, SPINS_WITHIN), f"at {scale}: a click on START gave no spin")
         balance_reads_minus_five(v)
         v.shot(f"ratio-{scale}")
         check(not v.close(), "console errors")
@@ -411,11 +411,21 @@ def case_ratio_changes(ctx):
     check(not v.close(), "console errors")
 
 
-def balance_glyphs(v, after=1.3):
-    """How many glyphs the balance shows once a START's coins would have
-    ended: 1 for the 0 it starts at, 2 for the -5 of a spin."""
-    time.sleep(after)
-    return len(v.ink(BALANCE, "green")["runs"])
+def spun(v, within):
+    """Whether the balance comes to read -5 (two glyphs, where the 0 it
+    starts at is one) within `within` seconds: it is shown once the coins
+    have sounded, some 0.9 s after START."""
+    deadline = time.time() + within
+    while True:
+        if len(v.ink(BALANCE, "green")["runs"]) == 2:
+            return True
+        if time.time() > deadline:
+            return False
+        time.sleep(0.1)
+
+
+SPINS_WITHIN = 6    # seconds for a START to show its stake, on a slow machine
+NO_SPIN_AFTER = 2   # seconds after which a START would have shown it
 
 
 # Keys pressed on the page: whether the game takes them (and keeps the
@@ -448,7 +458,7 @@ def case_browser_keys(ctx):
     v = Visit(ctx)
     wrong = [(key, mods) for key, code, mods, game in KEYS if v.left_to_browser(key, code, **mods) == game]
     check(not wrong, f"keys taken or left wrongly: {wrong}")
-    check(balance_glyphs(v) == 2, "Enter did not start a spin")
+    check(spun(v, SPINS_WITHIN), "Enter did not start a spin")
     check(not v.left_to_browser("[", "BracketLeft", ctrl=True), "the browser may act on Ctrl+[")
     v.page.wait_for("!!document.getElementById('ended')", 5)  # Ctrl+[ is Esc
     check(not v.close(), "console errors")
@@ -468,7 +478,7 @@ def case_click_without_move(ctx):
     """A click on START with no motion of the pointer before it spins."""
     v = Visit(ctx, inject=NO_MOTION)
     click_start(v)
-    check(balance_glyphs(v) == 2, "a click on START without a move gave no spin")
+    check(spun(v, SPINS_WITHIN), "a click on START without a move gave no spin")
     check(not v.close(), "console errors")
 
 
@@ -489,7 +499,7 @@ def case_press_to_the_fraction(ctx):
     for (x, y), inside in NEAR_START:
         click = v.at(x, y)
         v.page.click(*click)
-        check((balance_glyphs(v) == 2) == inside,
+        check(spun(v, SPINS_WITHIN if inside else NO_SPIN_AFTER) == inside,
               f"a press at design ({x}, {y}) {'gave no' if inside else 'gave a'} spin")
     check(not v.close(), "console errors")
 
@@ -501,12 +511,12 @@ def case_space_held_on_blur(ctx):
     v.key_down(" ", "Space", 32)
     time.sleep(0.2)
     v.lose_focus()
-    check(balance_glyphs(v) == 1, "losing the focus with Space held started a spin")
+    check(not spun(v, NO_SPIN_AFTER), "losing the focus with Space held started a spin")
     v.key_up(" ", "Space", 32)
-    check(balance_glyphs(v, 0.3) == 1, "Space let go after the focus had gone started a spin")
+    check(not spun(v, NO_SPIN_AFTER), "Space let go after the focus had gone started a spin")
     v.regain_focus()
     press_space(v)
-    check(balance_glyphs(v) == 2, "Space did not spin once the focus was back")
+    check(spun(v, SPINS_WITHIN), "Space did not spin once the focus was back")
     check(not v.close(), "console errors")
 
 
@@ -529,8 +539,14 @@ def case_first_results_differ(ctx):
     for _ in range(3):
         v = Visit(ctx, inject=FROZEN_CLOCKS)
         press_enter(v)
-        time.sleep(3.6)  # the coins, then the third stop
-        results.append(v.reels())
+        check(spun(v, SPINS_WITHIN), "Enter did not start a spin")
+        time.sleep(2.6)  # the stops, at 2.0, 2.5 and 3.0 s after START; the coins took 0.9
+        stood, now, deadline = None, v.reels(), time.time() + 10
+        while now != stood:  # until they stand
+            check(time.time() < deadline, "the reels did not stand")
+            time.sleep(0.4)
+            stood, now = now, v.reels()
+        results.append(stood)
         check(not v.close(), "console errors")
     check(len(set(results)) > 1, f"three loads began with the same draws: {results}")
 
