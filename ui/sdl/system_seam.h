@@ -10,8 +10,9 @@
 // a keyboard read apart from SDL's events), and keys as SDL key codes
 // (KeyEvent::sdlKey). Everything else is the toolkit's Font and standard
 // C++: paths, bytes, text in UTF-8. Where a system has nothing to add, it
-// gives the plain answer (no alert files, scale 1, no keyboard of its own:
-// SDL's key events serve).
+// gives the plain answer (no alert files, scale 1, the display as the
+// window's room, no seed words, no keyboard of its own: SDL's key events
+// serve).
 #pragma once
 
 #include <cstdint>
