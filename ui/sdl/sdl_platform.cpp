@@ -280,13 +280,11 @@ InputEvent SdlPlatform::pointerEvent(const os::PointerEvent& p) const {
     using T = InputEvent::Type;
     // The design pixel the place lies in, judged to the fraction: a place
     // on a pixel's left part is no nearer the pixel before it.
-    auto design = [this](double v) {
-        return static_cast<int>(std::clamp(std::floor(v / scale_), -1e6, 1e6));
-    };
+    auto design = [](double v, int size) { return static_cast<int>(std::clamp(std::floor(v * size), -1e6, 1e6)); };
     const T type = p.kind == os::PointerEvent::Kind::Down ? T::MouseDown
                    : p.kind == os::PointerEvent::Kind::Up ? T::MouseUp
                                                           : T::MouseMove;
-    auto m = InputEvent::mouse(type, design(p.x), design(p.y));
+    auto m = InputEvent::mouse(type, design(p.x, designW_), design(p.y, designH_));
     m.leftButton = p.primaryButton;
     return m;
 }

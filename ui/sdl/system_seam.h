@@ -152,8 +152,9 @@ struct KeyEvent {
 };
 
 // A press, release or move of the pointer (a mouse, a finger, a pen), where
-// the system reads it apart from SDL: its place in the window's pixels, to
-// the fraction of one, as the event itself gives it.
+// the system reads it apart from SDL: its place as the event itself gives
+// it, to any fraction, across the window: 0 at its left (top) edge, 1 at
+// its right (bottom) one.
 struct PointerEvent {
     enum class Kind { Down, Up, Move } kind = Kind::Move;
     bool primaryButton = true;  // the left button, or a finger

@@ -74,8 +74,8 @@ EM_JS(int, brimvale_may_sound, (), {
 // pixel: SDL places it where the pointer last moved, and in whole CSS
 // pixels. Each comes as an array in Module.brimvaleInput: [1, down, repeat,
 // key, shift, ctrl, alt] with the key as brimvale_key_code() names it, or
-// [2, kind (0 down, 1 up, 2 move), primary button, x, y] in the canvas's
-// pixels. A change of the pixel ratio, or of the room the page gives the
+// [2, kind (0 down, 1 up, 2 move), primary button, x, y] across the canvas
+// (0 to 1). A change of the pixel ratio, or of the room the page gives the
 // canvas, sets Module.brimvaleRescale.
 EM_JS(void, brimvale_listen, (), {
     if (typeof window === 'undefined' || !Module.canvas) return;
@@ -116,7 +116,7 @@ EM_JS(void, brimvale_listen, (), {
     var place = function(e) {
         var r = canvas.getBoundingClientRect();
         if (!r.width || !r.height) return [-1, -1];
-        return [(e.clientX - r.left) * canvas.width / r.width, (e.clientY - r.top) * canvas.height / r.height];
+        return [(e.clientX - r.left) / r.width, (e.clientY - r.top) / r.height];
     };
     var down = function(e) {
         if (!e.isPrimary) return;
