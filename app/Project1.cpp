@@ -34,7 +34,7 @@ int main(int, char**) {
         ui::SdlAudioOutput audio(
             [&platform] { return std::chrono::duration_cast<std::chrono::milliseconds>(platform.now()).count(); });
         ui::FileSoundPlayer sound(ui::defaultSoundDirs(BRIMVALE_DATADIR), audio);
-        ui::StdRandomSource random;
+        ui::StdRandomSource random(ui::os::seedWords());
         ui::Application app(platform, sound, random, fonts);
         app.setTitle(kTitle);
 

@@ -3,7 +3,7 @@ way, in headless Chromium through its DevTools protocol:
     web_bench.py ZIP PAGE-FOLDER BARE-PAGE-FOLDER
 Prints a Markdown table: the zip's size, what a first visit transfers (from
 a plain server and from one that compresses), the first frame against the
-bare page's, what runs while the game waits for START, and the heard reel
+bare page's and at pixel ratios 2 and 3 against ratio 1's, what runs while the game waits for START, and the heard reel
 stops against the coins."""
 
 import os
@@ -20,20 +20,23 @@ import page_test  # noqa: E402
 RUNS = 9
 
 
-def visit(browser, server, width=1280, height=1024):
-    page = cdp.Page(browser, width, height, inject=page_test.PROBE)
+RATIOS = (2, 3)  # the pixel ratios whose first frame is set against ratio 1's
+
+
+def visit(browser, server, width=1280, height=1024, scale=1):
+    page = cdp.Page(browser, width, height, scale, inject=page_test.PROBE)
     page.navigate(server.url)
     page.wait_for("window.__probe && __probe.frames > 0", 30)
     return page
 
 
-def first_frame(browser, folder):
+def first_frame(browser, folder, scale=1):
     """The first frame's moment after the navigation began, median of the runs, ms."""
     server = cdp.Server(folder)
     times = []
     try:
         for _ in range(RUNS):
-            page = visit(browser, server)
+            page = visit(browser, server, scale=scale)
             times.append(page.evaluate("__probe.firstFrame"))
             page.close()
     finally:
@@ -111,6 +114,7 @@ def main():
             packed = transfer(browser, folder, gzip=True)
             game = first_frame(browser, folder)
             baseline = first_frame(browser, bare_copy)
+            scaled = [first_frame(browser, folder, r) for r in RATIOS]
             waiting = idle(browser, folder)
             spun = stops(browser, folder)
         finally:
@@ -125,6 +129,9 @@ def main():
     print(f"| first visit, gzip server | {packed / 1e6:.2f} MB | at most 3 MB |")
     print(f"| first frame, median of {RUNS} | {game:.0f} ms against the bare page's {baseline:.0f} ms "
           f"({game / baseline:.2f} x) | at most 1.2 x |")
+    for r, ms in zip(RATIOS, scaled):
+        print(f"| first frame at pixel ratio {r}, median of {RUNS} | {ms:.0f} ms against {game:.0f} ms at 1 "
+              f"({ms / game:.2f} x) | at most 1.3 x |")
     print(f"| waiting for START, 10 s | {waiting[0]} frames, {waiting[1]} timers, {waiting[2]} animation frames | "
           "none |")
     print(f"| reel stops heard, first spin | {spun[0]} ms off 2.0, 2.5, 3.0 s after the coins | within 10 ms |")

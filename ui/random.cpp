@@ -6,7 +6,9 @@ namespace ui {
 
 void StdRandomSource::seedFromClock() {
     auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    std::seed_seq seed{static_cast<unsigned>(ticks), static_cast<unsigned>(ticks >> 32)};
+    std::vector<std::uint32_t> words{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32)};
+    words.insert(words.end(), entropy_.begin(), entropy_.end());
+    std::seed_seq seed(words.begin(), words.end());
     engine_.seed(seed);
 }
 

@@ -2,7 +2,10 @@
 // draws that are exactly uniform over their range.
 #pragma once
 
+#include <cstdint>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "platform.h"
 
@@ -10,11 +13,15 @@ namespace ui {
 
 class StdRandomSource : public RandomSource {
 public:
+    // `entropy`: words the system draws from its own source of chance,
+    // mixed into every seed with the clock, where the clock alone repeats.
+    explicit StdRandomSource(std::vector<std::uint32_t> entropy = {}) : entropy_(std::move(entropy)) {}
     void seedFromClock() override;
     // 0 to range - 1; 0 when the range is 1 or less.
     int below(int range) override;
 
 private:
+    std::vector<std::uint32_t> entropy_;
     std::mt19937 engine_;
 };
 

@@ -1,9 +1,10 @@
 // Runs inside the game's module before it starts.
 
-// The canvas is drawn at the page's pixel ratio rounded to a whole number
-// from 1 to 4, as the desktop rounds its scale: the painter scales by whole
-// numbers only. (SDL reads the ratio by this name.)
-var devicePixelRatio = Math.min(4, Math.max(1, Math.round(globalThis.devicePixelRatio || 1)));
+// SDL makes the canvas the window's own size: the game itself makes the
+// window larger by the page's pixel ratio, in the desktop's quarter steps,
+// and draws it at that scale (ui/web/web_seam.cpp). (SDL reads the ratio
+// by this name; the game reads the window's.)
+var devicePixelRatio = 1;
 
 // The page has begun fetching the sounds and faces that lie beside it (a
 // promise of {name, bytes} each, bytes null for one that is missing); they

@@ -174,13 +174,16 @@ class Page:
         # In front and focused, as a visitor's tab: a background one has its timers held back.
         self.call("Page.bringToFront")
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
-                  mobile=False)
+        self.set_metrics(width, height, scale)
         if inject:
             self.call("Page.addScriptToEvaluateOnNewDocument", source=inject)
 
     def call(self, method, **params):
         return self.browser.call(method, session=self.session, **params)
+
+    def set_metrics(self, width, height, scale):
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
+                  mobile=False)
 
     def pump(self):
         """Takes in the events that have come: console errors and exceptions."""
@@ -220,11 +223,13 @@ class Page:
         self.call("Page.navigate", url=url)
 
     def key(self, key, code, key_code, modifiers=0):
-        common = dict(key=key, code=code, windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code,
-                      modifiers=modifiers)
-        text = {" ": " ", "Enter": "\r"}.get(key, "")
-        self.call("Input.dispatchKeyEvent", type="keyDown", text=text, **common)
-        self.call("Input.dispatchKeyEvent", type="keyUp", **common)
+        self.key_event("keyDown", key, code, key_code, modifiers)
+        self.key_event("keyUp", key, code, key_code, modifiers)
+
+    def key_event(self, kind, key, code, key_code, modifiers=0):
+        text = {" ": " ", "Enter": "\r"}.get(key, "") if kind == "keyDown" else ""
+        self.call("Input.dispatchKeyEvent", type=kind, text=text, key=key, code=code, windowsVirtualKeyCode=key_code,
+                  nativeVirtualKeyCode=key_code, modifiers=modifiers)
 
     def click(self, x, y, button="left"):
         for kind in ("mousePressed", "mouseReleased"):

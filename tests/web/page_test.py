@@ -34,13 +34,16 @@ STEP_SLACK_MS = 15  # two of SDL's 256-frame audio buffers, and a little
 CANVAS_JS = """
 window.__ink = function (x, y, w, h, kind) {
   var c = document.getElementById('canvas'), k = c.width / %d;
-  var d = c.getContext('2d').getImageData(x * k, y * k, w * k, h * k).data;
+  // The canvas pixels the design rectangle covers, whole ones at any ratio.
+  var x0 = Math.floor(x * k), y0 = Math.floor(y * k);
+  var pw = Math.floor((x + w) * k) - x0, ph = Math.floor((y + h) * k) - y0;
+  var d = c.getContext('2d').getImageData(x0, y0, pw, ph).data;
   var test = kind === 'green' ? function (r, g, b) { return g > 180 && r < 120 && b < 120; }
                               : function (r, g, b) { return r > 180 && g < 90 && b < 90; };
   var cols = [], hash = 0, count = 0;
-  for (var i = 0; i < w * k; i++) cols.push(null);
-  for (var yy = 0; yy < h * k; yy++) for (var xx = 0; xx < w * k; xx++) {
-    var o = (yy * w * k + xx) * 4;
+  for (var i = 0; i < pw; i++) cols.push(null);
+  for (var yy = 0; yy < ph; yy++) for (var xx = 0; xx < pw; xx++) {
+    var o = (yy * pw + xx) * 4;
     if (test(d[o], d[o + 1], d[o + 2])) {
       count++; hash = (hash * 31 + yy * 977 + xx) | 0;
       var col = cols[xx] || (cols[xx] = [yy, yy]);
@@ -55,6 +58,21 @@ window.__ink = function (x, y, w, h, kind) {
     else runs.push({x0: i, x1: i, y0: cols[i][0], y1: cols[i][1]});
   }
   return {count: count, hash: hash, runs: runs, scale: k};
+};
+window.__blocks = function (blocks, k) {
+  var c = document.getElementById('canvas');
+  var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  return blocks.map(function (b) {
+    var x0 = Math.floor(b[0] * k), x1 = Math.floor((b[0] + b[2]) * k);
+    var y0 = Math.floor(b[1] * k), y1 = Math.floor((b[1] + b[3]) * k);
+    var sum = [0, 0, 0, 0], n = 0;
+    for (var y = y0; y < y1; y++) for (var x = x0; x < x1; x++) {
+      var o = (y * c.width + x) * 4;
+      for (var i = 0; i < 4; i++) sum[i] += d[o + i];
+      n++;
+    }
+    return sum.map(function (v) { return v / Math.max(1, n); });
+  });
 };
 """ % DESIGN_W
 
@@ -83,16 +101,46 @@ def face_reference(points):
 class Visit:
     """A tab on the page, at a viewport."""
 
-    def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=()):
+    def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=(), inject=""):
         self.ctx = ctx
+        self.width, self.height, self.scale = width, height, scale
         hide = "".join(f"window.{name} = undefined;" for name in withheld)  # as a browser that lacks them
-        self.page = cdp.Page(ctx.browser, width, height, scale, inject=hide + PROBE + CANVAS_JS)
+        self.page = cdp.Page(ctx.browser, width, height, scale, inject=hide + inject + PROBE + CANVAS_JS)
         self.page.navigate(ctx.server.url + page)
         self.page.wait_for("window.__probe && __probe.frames > 0", 30)
         time.sleep(0.3)
 
     def js(self, expression):
         return self.page.evaluate(expression)
+
+    def zoom(self, scale):
+        """The browser zoomed to a pixel ratio of `scale`: its window keeps its
+        pixels, and the viewport's CSS pixels change with the ratio."""
+        pixels = self.width * self.scale, self.height * self.scale
+        self.width, self.height, self.scale = round(pixels[0] / scale), round(pixels[1] / scale), scale
+        self.page.set_metrics(self.width, self.height, scale)
+
+    def key_down(self, key, code, key_code):
+        self.page.key_event("keyDown", key, code, key_code)
+
+    def key_up(self, key, code, key_code):
+        self.page.key_event("keyUp", key, code, key_code)
+
+    def lose_focus(self):
+        """Another tab or window takes the focus."""
+        self.js("window.dispatchEvent(new FocusEvent('blur'))")
+
+    def regain_focus(self):
+        self.js("window.dispatchEvent(new FocusEvent('focus'))")
+
+    def left_to_browser(self, key, code, ctrl=False, alt=False, shift=False):
+        """Whether a key pressed on the page is left for the browser to act on."""
+        return self.js("window.dispatchEvent(new KeyboardEvent('keydown', %s))" % json.dumps(
+            dict(key=key, code=code, ctrlKey=ctrl, altKey=alt, shiftKey=shift, bubbles=True, cancelable=True)))
+
+    def blocks(self, blocks, scale):
+        """The mean colour of each design rectangle, over the canvas pixels it covers at `scale`."""
+        return self.js("__blocks(%s, %s)" % (json.dumps(blocks), scale))
 
     def rect(self):
         return self.js("JSON.parse(JSON.stringify(document.getElementById('canvas').getBoundingClientRect()))")
@@ -263,14 +311,244 @@ def case_face_decoders(ctx):
         check(not errors, f"without {' and '.join(withheld)}: console errors: {errors}")
 
 
-def case_hidpi(ctx):
-    v = Visit(ctx, 1280, 1024, scale=2)
+START_BOX = (472, 552, 79, 79)
+LABELS = [BALANCE, (445, 653, 45, 16), START_BOX] + REELS
+
+
+def stretched(args, width, height):
+    """A picture stretched to width x height as the painter smooths it
+    (bilinear), by ImageMagick: rows of RGB bytes."""
+    out = subprocess.run(["convert", *args, "-filter", "Triangle", "-resize", f"{width}x{height}!", "-depth", "8",
+                          "rgb:-"], capture_output=True, check=True).stdout
+    return out, width
+
+
+def mean_of(picture, rect, scale, origin=(0, 0)):
+    """The mean colour of a design rectangle over the picture's pixels that
+    cover it, the picture drawn from `origin` (design pixels)."""
+    data, width = picture
+    ox, oy = int(origin[0] * scale), int(origin[1] * scale)
+    x0, x1 = int(rect[0] * scale) - ox, int((rect[0] + rect[2]) * scale) - ox
+    y0, y1 = int(rect[1] * scale) - oy, int((rect[1] + rect[3]) * scale) - oy
+    sums, n = [0, 0, 0], 0
+    for y in range(y0, y1):
+        row = data[(y * width + x0) * 3:(y * width + x1) * 3]
+        for i in range(3):
+            sums[i] += sum(row[i::3])
+        n += x1 - x0
+    return [v / n for v in sums]
+
+
+def face_blocks():
+    """Squares over the whole face that no label or button covers."""
+    blocks = []
+    for y in range(0, DESIGN_H - 7, 24):
+        for x in range(0, DESIGN_W - 7, 24):
+            b = (x, y, 8, 8)
+            if not any(x < l[0] + l[2] and l[0] < x + 8 and y < l[1] + l[3] and l[1] < y + 8 for l in LABELS):
+                blocks.append(b)
+    blocks.append((DESIGN_W - 8, DESIGN_H - 8, 8, 8))  # the bottom-right corner
+    return blocks
+
+
+# Inside START's picture, clear of its edge and its focus's dots.
+START_BLOCKS = [(x, y, 8, 8) for y in range(560, 620, 10) for x in range(480, 540, 10)]
+
+
+def check_drawn_at(v, scale, ink_at_1=None):
+    """The whole machine, drawn at `scale` as the desktop draws it there:
+    the face, START's picture, the reels' and the balance's ink."""
     size = v.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
-    check(size == [2 * DESIGN_W, 2 * DESIGN_H], f"at a pixel ratio of 2 the canvas holds {size} pixels")
+    want = [int(DESIGN_W * scale), int(DESIGN_H * scale)]
+    check(size == want, f"at a pixel ratio of {scale} the canvas holds {size} pixels, not {want}")
     r = v.rect()
     check((r["width"], r["height"]) == (DESIGN_W, DESIGN_H), f"the canvas is {r['width']} x {r['height']} on the page")
-    check(v.ink(REELS[0], "red")["count"] > 4 * 2000, "reel 1 is not drawn at twice the size")
+    face = stretched([os.path.join(ROOT, "assets", "face.jpg")], int(DESIGN_W * scale), int(750 * scale))
+    start = stretched([os.path.join(ROOT, "assets", "start.bmp"), "-crop", "80x80+0+0", "+repage"],
+                      int(80 * scale), int(80 * scale))
+    blocks = face_blocks()
+    got = v.blocks(blocks + START_BLOCKS, scale)
+    wanted = [mean_of(face, b, scale) for b in blocks] + [mean_of(start, b, scale, START_BOX[:2]) for b in START_BLOCKS]
+    off = []
+    for b, g, w in zip(blocks + START_BLOCKS, got, wanted):
+        if g[3] < 255 or max(abs(a - c) for a, c in zip(g, w)) > 12:
+            off.append((b[:2], [round(c) for c in g], [round(c) for c in w]))
+    check(not off, f"at {scale}: {len(off)} of {len(got)} squares differ from the desktop's drawing, "
+          f"(place, page's, desktop's) {off[:6]}")
+    ink = [v.ink(REELS[2], "red")["count"], v.ink(BALANCE, "green")["count"]]
+    if ink_at_1:
+        for what, n, n1 in zip(("reel 3", "the balance"), ink, ink_at_1):
+            check(abs(n / (n1 * scale * scale) - 1) < 0.15, f"at {scale}: {what} has {n} pixels of ink, "
+                  f"not some {n1 * scale * scale:.0f}")
+    return ink
+
+
+def case_hidpi(ctx):
+    """At each pixel ratio the whole machine is drawn at that scale, and
+    START is hit where it is drawn."""
+    ink_at_1 = None
+    for scale in (1, 1.25, 1.5, 2, 3):
+        v = Visit(ctx, 1280, 1024, scale=scale)
+        ink = check_drawn_at(v, scale, ink_at_1)
+        ink_at_1 = ink_at_1 or ink
+        click_start(v)
+        check(spun(v, SPINS_WITHIN), f"at {scale}: a click on START gave no spin")
+        balance_reads_minus_five(v)
+        v.shot(f"ratio-{scale}")
+        check(not v.close(), "console errors")
+
+
+def case_ratio_changes(ctx):
+    """A pixel ratio that changes while the game runs (zoom, another
+    screen) redraws the game at the new one."""
+    v = Visit(ctx, 1920, 1600, scale=1)  # room for the game at twice its size
+    ink_at_1 = check_drawn_at(v, 1)
+    for scale in (2, 1.5):
+        v.zoom(scale)
+        v.page.wait_for("document.getElementById('canvas').width === %d" % int(DESIGN_W * scale), 10)
+        time.sleep(0.3)
+        check_drawn_at(v, scale, ink_at_1)
     check(not v.close(), "console errors")
+
+
+def spun(v, within):
+    """Whether the balance comes to read -5 (two glyphs, where the 0 it
+    starts at is one) within `within` seconds: it is shown once the coins
+    have sounded, some 0.9 s after START."""
+    deadline = time.time() + within
+    while True:
+        if len(v.ink(BALANCE, "green")["runs"]) == 2:
+            return True
+        if time.time() > deadline:
+            return False
+        time.sleep(0.1)
+
+
+SPINS_WITHIN = 6    # seconds for a START to show its stake, on a slow machine
+NO_SPIN_AFTER = 2   # seconds after which a START would have shown it
+
+
+# Keys pressed on the page: whether the game takes them (and keeps the
+# browser from acting on them), or leaves them to the browser.
+KEYS = [
+    # key, code, modifiers, the game's
+    ("F5", "F5", {}, False),
+    ("r", "KeyR", {"ctrl": True}, False),
+    ("l", "KeyL", {"ctrl": True}, False),
+    ("+", "Equal", {"ctrl": True, "shift": True}, False),
+    ("-", "Minus", {"ctrl": True}, False),
+    ("0", "Digit0", {"ctrl": True}, False),
+    ("F11", "F11", {}, False),
+    ("ArrowLeft", "ArrowLeft", {"alt": True}, False),
+    ("a", "KeyA", {}, False),
+    ("Tab", "Tab", {}, True),
+    ("Tab", "Tab", {"shift": True}, True),
+    ("ArrowDown", "ArrowDown", {}, True),
+    ("ArrowUp", "ArrowUp", {}, True),
+    ("PageDown", "PageDown", {}, True),
+    ("PageUp", "PageUp", {}, True),
+    (" ", "Space", {}, True),
+    ("Enter", "Enter", {}, True),  # a spin
+]
+
+
+def case_browser_keys(ctx):
+    """Keys the game gives no meaning to are left to the browser; its own,
+    and those that would move the focus or scroll, it keeps."""
+    v = Visit(ctx)
+    wrong = [(key, mods) for key, code, mods, game in KEYS if v.left_to_browser(key, code, **mods) == game]
+    check(not wrong, f"keys taken or left wrongly: {wrong}")
+    check(spun(v, SPINS_WITHIN), "Enter did not start a spin")
+    check(not v.left_to_browser("[", "BracketLeft", ctrl=True), "the browser may act on Ctrl+[")
+    v.page.wait_for("!!document.getElementById('ended')", 5)  # Ctrl+[ is Esc
+    check(not v.close(), "console errors")
+
+
+# No motion reaches the page, nor the pointer's entering the canvas: it
+# rests where it was as the page loaded (on START, after "Reload the page
+# to play again").
+NO_MOTION = """
+['mousemove', 'mouseover', 'mouseenter', 'pointermove', 'pointerover', 'pointerenter'].forEach(function (type) {
+  window.addEventListener(type, function (e) { e.stopImmediatePropagation(); }, true);
+});
+"""
+
+
+def case_click_without_move(ctx):
+    """A click on START with no motion of the pointer before it spins."""
+    v = Visit(ctx, inject=NO_MOTION)
+    click_start(v)
+    check(spun(v, SPINS_WITHIN), "a click on START without a move gave no spin")
+    check(not v.close(), "console errors")
+
+
+# Presses 2 design pixels either side of START's edges, on a phone's
+# viewport, where a CSS pixel is 2.7 of them.
+NEAR_START = [
+    ((470, 591), False),  # left of it
+    ((553, 591), False),  # right of it
+    ((511, 550), False),  # above it
+    ((511, 633), False),  # below it
+    ((474, 591), True),   # inside its left edge
+]
+
+
+def case_press_to_the_fraction(ctx):
+    """A press is judged at its own place, to the fraction of a CSS pixel."""
+    v = Visit(ctx, 320, 568)
+    for (x, y), inside in NEAR_START:
+        click = v.at(x, y)
+        v.page.click(*click)
+        check(spun(v, SPINS_WITHIN if inside else NO_SPIN_AFTER) == inside,
+              f"a press at design ({x}, {y}) {'gave no' if inside else 'gave a'} spin")
+    check(not v.close(), "console errors")
+
+
+def case_space_held_on_blur(ctx):
+    """Space held while another tab takes the focus does not press START,
+    neither then nor when it is let go; START works again after."""
+    v = Visit(ctx)
+    v.key_down(" ", "Space", 32)
+    time.sleep(0.2)
+    v.lose_focus()
+    check(not spun(v, NO_SPIN_AFTER), "losing the focus with Space held started a spin")
+    v.key_up(" ", "Space", 32)
+    check(not spun(v, NO_SPIN_AFTER), "Space let go after the focus had gone started a spin")
+    v.regain_focus()
+    press_space(v)
+    check(spun(v, SPINS_WITHIN), "Space did not spin once the focus was back")
+    check(not v.close(), "console errors")
+
+
+# The page's clocks stand still until its first frame, as a browser that
+# coarsens them would give the same time at every load.
+FROZEN_CLOCKS = """
+(function () {
+  var now = performance.now.bind(performance), dateNow = Date.now, frozen = true;
+  performance.now = function () { return frozen ? 0 : now(); };
+  Date.now = function () { return frozen ? 1.7e12 : dateNow(); };
+  var put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () { frozen = false; return put.apply(this, arguments); };
+})();
+"""
+
+
+def case_first_results_differ(ctx):
+    """Loads whose clocks read the same still begin with different draws."""
+    results = []
+    for _ in range(3):
+        v = Visit(ctx, inject=FROZEN_CLOCKS)
+        press_enter(v)
+        check(spun(v, SPINS_WITHIN), "Enter did not start a spin")
+        time.sleep(2.6)  # the stops, at 2.0, 2.5 and 3.0 s after START; the coins took 0.9
+        stood, now, deadline = None, v.reels(), time.time() + 10
+        while now != stood:  # until they stand
+            check(time.time() < deadline, "the reels did not stand")
+            time.sleep(0.4)
+            stood, now = now, v.reels()
+        results.append(stood)
+        check(not v.close(), "console errors")
+    check(len(set(results)) > 1, f"three loads began with the same draws: {results}")
 
 
 def spin_case(press, width=1280, height=1024, shot=None):
@@ -436,7 +714,13 @@ def case_silent_before_a_gesture(ctx):
 CASES = [
     ("loads, shows the face, is titled", case_loads),
     ("the face shown by each of the browser's decoders", case_face_decoders),
-    ("drawn at twice the pixels on a HiDPI screen", case_hidpi),
+    ("the whole machine drawn at each pixel ratio, START hit where drawn", case_hidpi),
+    ("redrawn when the pixel ratio changes", case_ratio_changes),
+    ("keys the game does not use are left to the browser", case_browser_keys),
+    ("a click on START with no motion before it", case_click_without_move),
+    ("a press is judged to the fraction of a pixel", case_press_to_the_fraction),
+    ("Space held as the focus goes does not press START", case_space_held_on_blur),
+    ("loads on the same clock begin with different draws", case_first_results_differ),
     ("a spin by Space", spin_case(press_space)),
     ("a spin by a click on START", spin_case(click_start, shot="spun-1280x1024")),
     ("a spin by a tap, at 400 x 800", spin_case(tap_start, 400, 800, shot="spun-400x800")),

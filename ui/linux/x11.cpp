@@ -115,6 +115,10 @@ double desktopScale(SDL_Window* window) {
     return db ? scaleForXftDpi(db) : 1;
 }
 
+Rect windowRoom(SDL_Window*, const Rect& display) { return display; }
+
+std::vector<std::uint32_t> seedWords() { return {}; }  // the clock, as designed
+
 int colourDepth(SDL_Window* window) {
     Display* display = nullptr;
     Window id = 0;

@@ -160,6 +160,12 @@ SDL_Surface* Painter::scaled(SDL_Surface* src, const Rect& from, bool keyed) {
 }
 
 void Painter::paint(const Form& form, SDL_Surface* target, const Rect& area) {
+    // A new scale draws every picture anew: those of the old one would only
+    // hold memory.
+    if (scale != scaledAt_) {
+        scaled_.clear();
+        scaledAt_ = scale;
+    }
     Rect clip = area.intersect({0, 0, toDesign(target->w - 1, scale) + 1, toDesign(target->h - 1, scale) + 1});
     if (clip.empty()) return;
     SDL_Rect sdlClip = sdl(toTarget(clip, scale));

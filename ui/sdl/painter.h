@@ -57,6 +57,7 @@ private:
 
     FontCache& fonts_;
     std::map<ScaledKey, Scaled> scaled_;
+    double scaledAt_ = 1;  // what scaled_ holds pictures for
 };
 
 }  // namespace ui

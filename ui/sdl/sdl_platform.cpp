@@ -104,8 +104,11 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     int drawable = client.w, drawableH = client.h;
     SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
     const Rect screen{display.x, display.y, display.w, display.h};
-    if (drawable <= client.w) {
-        scale_ = scaleFor(os::desktopScale(window_), screen, client.w, client.h);
+    designW_ = client.w;
+    designH_ = client.h;
+    ourScale_ = drawable <= client.w;
+    if (ourScale_) {
+        scale_ = scaleFor(os::desktopScale(window_), os::windowRoom(window_, screen), client.w, client.h);
         if (scale_ > 1) {
             at = centredOn(screen, toTarget(client.w, scale_), toTarget(client.h, scale_));
             SDL_SetWindowSize(window_, at.w, at.h);
@@ -131,6 +134,7 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
         throw std::runtime_error(std::string("cannot paint the window: ") + SDL_GetError());
     if (SDL_Surface* icon = surfaceOf(form.icon)) SDL_SetWindowIcon(window_, icon);
     keyboard_ = os::openKeyboard(window_);
+    pointerApart_ = keyboard_ && keyboard_->readsPointer();
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -224,12 +228,14 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        if (pointerApart_) return std::nullopt;
         auto m = InputEvent::mouse(e.type == SDL_MOUSEBUTTONDOWN ? T::MouseDown : T::MouseUp, unscaled(e.button.x),
                                    unscaled(e.button.y));
         m.leftButton = e.button.button == SDL_BUTTON_LEFT;
         return m;
     }
     case SDL_MOUSEMOTION:
+        if (pointerApart_) return std::nullopt;
         return InputEvent::mouse(T::MouseMove, unscaled(e.motion.x), unscaled(e.motion.y));
     default:
         return std::nullopt;
@@ -258,12 +264,42 @@ void SdlPlatform::collectInput() {
     collecting_ = true;
     SDL_PumpEvents();
     collecting_ = false;
-    if (keyboard_) keyboard_->take([this](const os::KeyEvent& k) { pending_.push(keyEvent(k)); });
+    if (keyboard_) {
+        keyboard_->takeInput([this](const os::KeyEvent& k) { pending_.push(keyEvent(k)); },
+                             [this](const os::PointerEvent& p) { pending_.push(pointerEvent(p)); });
+        if (keyboard_->scaleChanged()) scaleAgain();
+    }
     if (!endSent_ && os::endRequested()) {
         endSent_ = true;
         pending_.push(InputEvent::of(InputEvent::Type::CloseRequest));
     }
     keepDesignSize();
+}
+
+InputEvent SdlPlatform::pointerEvent(const os::PointerEvent& p) const {
+    using T = InputEvent::Type;
+    // The design pixel the place lies in, judged to the fraction: a place
+    // on a pixel's left part is no nearer the pixel before it.
+    auto design = [](double v, int size) { return static_cast<int>(std::clamp(std::floor(v * size), -1e6, 1e6)); };
+    const T type = p.kind == os::PointerEvent::Kind::Down ? T::MouseDown
+                   : p.kind == os::PointerEvent::Kind::Up ? T::MouseUp
+                                                          : T::MouseMove;
+    auto m = InputEvent::mouse(type, design(p.x, designW_), design(p.y, designH_));
+    m.leftButton = p.primaryButton;
+    return m;
+}
+
+void SdlPlatform::scaleAgain() {
+    if (!window_ || !ourScale_) return;
+    SDL_Rect display{0, 0, designW_, designH_};
+    SDL_GetDisplayBounds(0, &display);
+    const double s = scaleFor(os::desktopScale(window_), os::windowRoom(window_, {display.x, display.y, display.w, display.h}),
+                              designW_, designH_);
+    if (s == scale_) return;
+    scale_ = painter_.scale = s;
+    SDL_SetWindowSize(window_, toTarget(designW_, s), toTarget(designH_, s));
+    SDL_GetWindowSize(window_, &width_, &height_);
+    pending_.push(InputEvent::of(InputEvent::Type::Exposed));
 }
 
 void SdlPlatform::keepDesignSize() {

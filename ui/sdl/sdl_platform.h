@@ -63,6 +63,10 @@ private:
     static int keepWhileCollecting(void* self, SDL_Event* e);
     // Puts the window back to its design size when something else changed it.
     void keepDesignSize();
+    // Sizes the window again where the system's scale or room has changed.
+    void scaleAgain();
+    // The pointer as the system gives it, in design pixels.
+    InputEvent pointerEvent(const os::PointerEvent& p) const;
     // A window coordinate as a design one.
     int unscaled(int v) const { return toDesign(v, scale_); }
 
@@ -70,6 +74,9 @@ private:
     Painter painter_;
     SDL_Window* window_ = nullptr;
     double scale_ = 1;    // how many times larger than designed we made the window
+    bool ourScale_ = false;       // we scale the window, not the system
+    bool pointerApart_ = false;   // the pointer comes from keyboard_, not SDL
+    int designW_ = 0, designH_ = 0;
     int width_ = 0, height_ = 0;  // the window's size as we made it
     bool resized_ = false;        // by someone else, since it was last put back
     InputQueue pending_;

@@ -11,8 +11,9 @@
 // a keyboard read apart from SDL's events), and keys as SDL key codes
 // (KeyEvent::sdlKey). Everything else is the toolkit's Font and standard
 // C++: paths, bytes, text in UTF-8. Where a system has nothing to add, it
-// gives the plain answer (no alert files, scale 1, no keyboard of its own:
-// SDL's key events serve).
+// gives the plain answer (no alert files, scale 1, the display as the
+// window's room, no seed words, no keyboard of its own: SDL's key events
+// serve).
 #pragma once
 
 #include <cstdint>
@@ -130,6 +131,18 @@ const char* videoDrivers();
 // density over the 96 dpi of scale 1, as it stands; 1 where it says none.
 double desktopScale(SDL_Window* window);
 
+// The pixels the window may fill, given the display it opens on: the
+// display itself where windows are shown at their own size; where the
+// system scales the window to fit a room of its own (a page's canvas), that
+// room in the screen's pixels, so that the window is drawn no larger than
+// it is shown.
+Rect windowRoom(SDL_Window* window, const Rect& display);
+
+// Words from the system's own source of chance, mixed into the draws' seed
+// with the clock; none where the clock alone serves. (A browser coarsens
+// its clock, and a page's starts at each load, so that its seeds repeat.)
+std::vector<std::uint32_t> seedWords();
+
 // A key as the keyboard gives it: SDL's key code and the modifiers held.
 struct KeyEvent {
     bool down = true;
@@ -139,12 +152,34 @@ struct KeyEvent {
     bool altGr = false;   // where the system tells it apart from Ctrl+Alt
 };
 
-// The keyboard read apart from SDL's events, where the system needs that.
+// A press, release or move of the pointer (a mouse, a finger, a pen), where
+// the system reads it apart from SDL: its place as the event itself gives
+// it, to any fraction, across the window: 0 at its left (top) edge, 1 at
+// its right (bottom) one.
+struct PointerEvent {
+    enum class Kind { Down, Up, Move } kind = Kind::Move;
+    bool primaryButton = true;  // the left button, or a finger
+    double x = 0, y = 0;
+};
+
+// The keyboard read apart from SDL's events, where the system needs that;
+// and where it needs that too, the pointer and the changes of its scale.
 class Keyboard {
 public:
     virtual ~Keyboard() = default;
     // Hands over each key that has come, in order.
     virtual void take(const std::function<void(const KeyEvent&)>& key) = 0;
+    // Hands over each key and pointer event that has come, in order.
+    virtual void takeInput(const std::function<void(const KeyEvent&)>& key,
+                           const std::function<void(const PointerEvent&)>&) {
+        take(key);
+    }
+    // Whether the pointer comes through takeInput(); SDL's own mouse events
+    // are then not used.
+    virtual bool readsPointer() const { return false; }
+    // Whether desktopScale() or windowRoom() may answer otherwise than when
+    // last asked: the window is then scaled again.
+    virtual bool scaleChanged() { return false; }
     // Waits up to `ms` (for ever if negative) for a key or any of SDL's
     // events; true if something came.
     virtual bool wait(int ms) = 0;

@@ -66,19 +66,217 @@ EM_JS(int, brimvale_may_sound, (), {
         ? 1 : 0;
 });
 
+// The keys and the pointer, read by the page rather than SDL. Of the keys,
+// the game takes those it plays with (Space, Enter, Esc, Ctrl+[) and those
+// that would move the focus or scroll the page, and keeps the browser from
+// acting on them; every other key, F5, Ctrl+R, zoom, Alt+Left, is left to
+// the browser. A press is placed by its own event, to the fraction of a
+// pixel: SDL places it where the pointer last moved, and in whole CSS
+// pixels. Each comes as an array in Module.brimvaleInput: [1, down, repeat,
+// key, shift, ctrl, alt] with the key as brimvale_key_code() names it, or
+// [2, kind (0 down, 1 up, 2 move), primary button, x, y] across the canvas
+// (0 to 1). A change of the pixel ratio, or of the room the page gives the
+// canvas, sets Module.brimvaleRescale.
+EM_JS(void, brimvale_listen, (), {
+    if (typeof window === 'undefined' || !Module.canvas) return;
+    var canvas = Module.canvas;
+    var input = Module.brimvaleInput = [];
+    var wake = function() {
+        var w = Module.brimvaleWake;
+        if (w) queueMicrotask(function() { w(1); });
+    };
+    var put = function(e) {
+        var last = input[input.length - 1];
+        if (e[0] === 2 && e[1] === 2 && last && last[0] === 2 && last[1] === 2) input[input.length - 1] = e;
+        else if (input.length < 65536) input.push(e);
+        wake();
+    };
+    var keyCode = function(e) {
+        var plain = !e.ctrlKey && !e.altKey && !e.metaKey;
+        switch (e.key) {
+        case ' ': case 'Spacebar': return 1;
+        case 'Enter': return e.code === 'NumpadEnter' ? 3 : 2;
+        case 'Escape': case 'Esc': return 4;
+        case '[': return e.ctrlKey && !e.altKey && !e.metaKey ? 5 : 0;
+        case 'Tab': return plain ? 6 : 0;  // Shift+Tab too
+        case 'ArrowLeft': case 'ArrowRight': case 'ArrowUp': case 'ArrowDown':
+        case 'PageUp': case 'PageDown': case 'Home': case 'End':
+            return plain ? 7 : 0;
+        }
+        return 0;
+    };
+    var key = function(e) {
+        var code = keyCode(e);
+        if (!code) return;
+        e.preventDefault();
+        put([1, e.type === 'keydown' ? 1 : 0, e.repeat ? 1 : 0, code, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0,
+             e.altKey ? 1 : 0]);
+    };
+    var pressed = -1;
+    var place = function(e) {
+        var r = canvas.getBoundingClientRect();
+        if (!r.width || !r.height) return [-1, -1];
+        return [(e.clientX - r.left) / r.width, (e.clientY - r.top) / r.height];
+    };
+    var down = function(e) {
+        if (!e.isPrimary) return;
+        e.preventDefault();
+        if (e.button === 0) {
+            pressed = e.pointerId;
+            try { canvas.setPointerCapture(e.pointerId); } catch (ignored) {}
+        }
+        var at = place(e);
+        put([2, 0, e.button === 0 ? 1 : 0, at[0], at[1]]);
+    };
+    var move = function(e) {
+        if (e.pointerId !== pressed) return;
+        var at = place(e);
+        put([2, 2, 1, at[0], at[1]]);
+    };
+    var up = function(e) {
+        if (!e.isPrimary) return;
+        var primary = e.button === 0;
+        if (primary && e.pointerId !== pressed) return;
+        if (primary) pressed = -1;
+        // A press the browser took over (a scroll, a gesture) ends outside.
+        var at = e.type === 'pointercancel' ? [-1, -1] : place(e);
+        if (e.type === 'pointercancel') put([2, 2, 1, at[0], at[1]]);
+        put([2, 1, primary ? 1 : 0, at[0], at[1]]);
+    };
+    var rescaled = function() {
+        Module.brimvaleRescale = true;
+        wake();
+    };
+    var ratio = null;
+    var watchRatio = function() {
+        if (typeof matchMedia !== 'function') return;
+        ratio = matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+        ratio.addEventListener('change', changed);
+    };
+    var changed = function() {
+        ratio.removeEventListener('change', changed);
+        rescaled();
+        watchRatio();
+    };
+    watchRatio();
+    var listeners = [[window, 'keydown', key], [window, 'keyup', key], [canvas, 'pointerdown', down],
+                     [canvas, 'pointermove', move], [canvas, 'pointerup', up], [canvas, 'pointercancel', up],
+                     [window, 'resize', rescaled]];
+    listeners.forEach(function(l) { l[0].addEventListener(l[1], l[2]); });
+    Module.brimvaleUnlisten = function() {
+        listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2]); });
+        if (ratio) ratio.removeEventListener('change', changed);
+        Module.brimvaleInput = [];
+    };
+});
+
+EM_JS(void, brimvale_unlisten, (), {
+    if (Module.brimvaleUnlisten) Module.brimvaleUnlisten();
+    Module.brimvaleUnlisten = null;
+});
+
+// The next of the page's keys and pointer events into out[0..6]; 0 if none.
+EM_JS(int, brimvale_next_input, (double* out), {
+    var input = Module.brimvaleInput;
+    if (!input || !input.length) return 0;
+    var e = input.shift();
+    for (var i = 0; i < e.length; i++) HEAPF64[(out >> 3) + i] = e[i];
+    return 1;
+});
+
+EM_JS(int, brimvale_input_waiting, (), {
+    return (Module.brimvaleInput && Module.brimvaleInput.length) || Module.brimvaleRescale ? 1 : 0;
+});
+
+EM_JS(int, brimvale_take_rescale, (), {
+    var r = Module.brimvaleRescale;
+    Module.brimvaleRescale = false;
+    return r ? 1 : 0;
+});
+
+EM_JS(double, brimvale_pixel_ratio, (), {
+    return (typeof window !== 'undefined' && window.devicePixelRatio) || 1;
+});
+
+// The canvas's size on the page in the screen's pixels; 0 where it has none.
+EM_JS(int, brimvale_canvas_room, (int* width, int* height), {
+    if (typeof window === 'undefined' || !Module.canvas) return 0;
+    var r = Module.canvas.getBoundingClientRect(), ratio = window.devicePixelRatio || 1;
+    if (!r.width || !r.height) return 0;
+    HEAP32[width >> 2] = Math.round(r.width * ratio);
+    HEAP32[height >> 2] = Math.round(r.height * ratio);
+    return 1;
+});
+
+// Up to `count` words from the browser's own source of chance; how many.
+EM_JS(int, brimvale_chance, (unsigned* words, int count), {
+    var c = typeof crypto !== 'undefined' ? crypto : null;
+    if (!c || typeof c.getRandomValues !== 'function') return 0;
+    var got = new Uint32Array(count);
+    c.getRandomValues(got);
+    HEAPU32.set(got, words >> 2);
+    return count;
+});
+
+int keyCode(int page) {
+    switch (page) {
+    case 1: return SDLK_SPACE;
+    case 2: return SDLK_RETURN;
+    case 3: return SDLK_KP_ENTER;
+    case 4: return SDLK_ESCAPE;
+    case 5: return SDLK_LEFTBRACKET;
+    case 6: return SDLK_TAB;
+    default: return SDLK_UNKNOWN;
+    }
+}
+
 int wakeOnEvent(void*, SDL_Event*) {
     brimvale_wake();
     return 0;
 }
 
-// SDL queues the page's events as they come; the loop sleeps until one does.
+// SDL queues the page's other events as they come; the loop sleeps until
+// one does, or the page brings a key or a press.
 class PageEvents : public Keyboard {
 public:
-    PageEvents() { SDL_AddEventWatch(wakeOnEvent, nullptr); }
-    ~PageEvents() override { SDL_DelEventWatch(wakeOnEvent, nullptr); }
-    void take(const std::function<void(const KeyEvent&)>&) override {}  // SDL reads the keys
+    PageEvents() {
+        SDL_AddEventWatch(wakeOnEvent, nullptr);
+        brimvale_listen();
+    }
+    ~PageEvents() override {
+        brimvale_unlisten();
+        SDL_DelEventWatch(wakeOnEvent, nullptr);
+    }
+    void take(const std::function<void(const KeyEvent&)>& key) override {
+        takeInput(key, [](const PointerEvent&) {});
+    }
+    void takeInput(const std::function<void(const KeyEvent&)>& key,
+                   const std::function<void(const PointerEvent&)>& pointer) override {
+        double e[7];
+        while (brimvale_next_input(e)) {
+            if (e[0] == 1) {
+                KeyEvent k;
+                k.down = e[1] != 0;
+                k.repeat = e[2] != 0;
+                k.sdlKey = keyCode(static_cast<int>(e[3]));
+                k.shift = e[4] != 0;
+                k.ctrl = e[5] != 0;
+                k.alt = e[6] != 0;
+                key(k);
+            } else {
+                PointerEvent p;
+                p.kind = e[1] == 0 ? PointerEvent::Kind::Down : e[1] == 1 ? PointerEvent::Kind::Up : PointerEvent::Kind::Move;
+                p.primaryButton = e[2] != 0;
+                p.x = e[3];
+                p.y = e[4];
+                pointer(p);
+            }
+        }
+    }
+    bool readsPointer() const override { return true; }
+    bool scaleChanged() override { return brimvale_take_rescale() != 0; }
     bool wait(int ms) override {
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || brimvale_input_waiting()) return true;
         return brimvale_wait(ms) != 0;
     }
 };
@@ -138,13 +336,30 @@ std::string FaceFinder::lookedFor(const std::string& name) const {
     return std::string(kSansFile) + " and " + kSansBoldFile + " beside the page";
 }
 
-void prepareDisplay() {}
+void prepareDisplay() {
+    // SDL listens for keys where no key comes, the page's head: the page
+    // reads them itself (PageEvents), and leaves the browser its own.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "head");
+}
 
 const char* videoDrivers() { return "emscripten"; }
 
-// SDL sizes the canvas by the page's pixel ratio, which the page rounds to a
-// whole number from 1 to 4; the drawable then tells the scale.
-double desktopScale(SDL_Window*) { return 1; }
+// The canvas is the window's own size (pre.js hides the ratio from SDL),
+// and the window is made larger by the scale, as on X11; the page shows it
+// at its size in CSS pixels.
+double desktopScale(SDL_Window*) { return brimvale_pixel_ratio(); }
+
+Rect windowRoom(SDL_Window*, const Rect& display) {
+    int w = 0, h = 0;
+    if (!brimvale_canvas_room(&w, &h)) return display;
+    return {0, 0, w, h};
+}
+
+std::vector<std::uint32_t> seedWords() {
+    std::vector<std::uint32_t> words(8);
+    words.resize(static_cast<std::size_t>(brimvale_chance(words.data(), static_cast<int>(words.size()))));
+    return words;
+}
 
 int colourDepth(SDL_Window*) { return 0; }  // SDL names the canvas's format
 

@@ -97,6 +97,10 @@ const char* videoDrivers() { return "windows"; }
 
 double desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
 
+Rect windowRoom(SDL_Window*, const Rect& display) { return display; }
+
+std::vector<std::uint32_t> seedWords() { return {}; }  // the clock, as designed
+
 int colourDepth(SDL_Window*) { return 0; }  // SDL names every format there
 
 std::unique_ptr<Keyboard> openKeyboard(SDL_Window*) { return nullptr; }  // SDL reads the keys
