@@ -66,6 +66,14 @@ EM_JS(int, brimvale_may_sound, (), {
         ? 1 : 0;
 });
 
+// The game takes input from now on: the page hands it a START pressed while
+// it was loading.
+EM_JS(void, brimvale_ready, (), {
+    var ready = Module.brimvaleReady;
+    Module.brimvaleReady = null;
+    if (ready) ready();
+});
+
 int wakeOnEvent(void*, SDL_Event*) {
     brimvale_wake();
     return 0;
@@ -78,9 +86,16 @@ public:
     ~PageEvents() override { SDL_DelEventWatch(wakeOnEvent, nullptr); }
     void take(const std::function<void(const KeyEvent&)>&) override {}  // SDL reads the keys
     bool wait(int ms) override {
+        if (!waited_) {
+            waited_ = true;
+            brimvale_ready();
+        }
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
         return brimvale_wait(ms) != 0;
     }
+
+private:
+    bool waited_ = false;
 };
 
 }  // namespace
