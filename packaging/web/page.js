@@ -14,13 +14,13 @@
     else document.addEventListener("DOMContentLoaded", then);
   }
 
-  // A box titled with the game's title, as a handler's error is shown.
-  function box(message, button, pressed) {
+  // A box titled with the game's title (or a handler's caption).
+  function box(caption, message, button, pressed) {
     var shown = document.createElement("div");
     shown.className = "error";
     shown.setAttribute("role", "alertdialog");
     var head = document.createElement("h1");
-    head.textContent = title;
+    head.textContent = caption;
     var text = document.createElement("p");
     text.textContent = message;
     shown.append(head, text);
@@ -49,7 +49,7 @@
     whenBody(function () {
       var bar = document.getElementById("loading");
       if (bar) bar.remove();
-      box(message, reload ? "Reload" : null, function () { location.reload(); });
+      box(title, message, reload ? "Reload" : null, function () { location.reload(); });
     });
   }
 
@@ -140,16 +140,32 @@
     if (!first && e.type === "keydown") early.push(e);
     else if (first && first.key === e.key && e.type === "keyup" && early.length === 1) early.push(e);
   }
-  window.addEventListener("keydown", keptKey, true);
-  window.addEventListener("keyup", keptKey, true);
-  window.addEventListener("click", function (e) {
+  function keptClick(e) {
     var machine = document.getElementById("machine");
     if (ready || failed || early.length || !machine) return;
     var r = machine.getBoundingClientRect();
     var x = (e.clientX - r.left) * 867 / r.width, y = (e.clientY - r.top) * 681 / r.height;
     if (x >= 472 && x < 472 + 79 && y >= 552 && y < 552 + 79) early.push(e);
-  }, true);
+  }
+  window.addEventListener("keydown", keptKey, true);
+  window.addEventListener("keyup", keptKey, true);
+  window.addEventListener("click", keptClick, true);
+  // Kept for offline play where a browser allows a service worker: over
+  // HTTPS, and on this machine. Once the game runs, so that keeping the
+  // files does not hold up its start.
+  function keep() {
+    var host = location.hostname;
+    var local = /^(localhost|127\.0\.0\.1|\[::1\])$/.test(host) || /\.localhost$/.test(host);
+    if (!("serviceWorker" in navigator) || (location.protocol !== "https:" && !local)) return;
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch(function (e) {
+      console.warn("the page is not kept for offline play: " + e);
+    });
+  }
+
   function handOver() {
+    window.removeEventListener("keydown", keptKey, true);
+    window.removeEventListener("keyup", keptKey, true);
+    window.removeEventListener("click", keptClick, true);
     var canvas = document.getElementById("canvas");
     early.forEach(function (e) {
       if (e.type === "click") {
@@ -185,13 +201,10 @@
 
   // An error from a handler; the game waits until it is dismissed, then goes on.
   function showError(caption, message, dismissed) {
-    var shown = title;
-    title = caption;
-    box(message, "OK", function (b) {
-      b.remove();
+    box(caption, message, "OK", function (shown) {
+      shown.remove();
       dismissed();
     });
-    title = shown;
   }
 
   function start() {
@@ -210,7 +223,10 @@
       brimvaleShowError: showError,
       brimvaleReady: function () {
         ready = true;
-        setTimeout(handOver, 0);  // once the game's handler has returned
+        setTimeout(function () {  // once the game's handler has returned
+          handOver();
+          keep();
+        }, 0);
       },
       onRuntimeInitialized: function () {
         var loading = document.getElementById("loading");
@@ -234,14 +250,4 @@
   var parsed = new Promise(whenBody);
   Promise.all([loaded, parsed]).then(start);
 
-  // Kept for offline play where a browser allows a service worker: over
-  // HTTPS, and on this machine.
-  var local = /^(localhost|127\.0\.0\.1|\[::1\])$/.test(location.hostname) || /\.localhost$/.test(location.hostname);
-  if ("serviceWorker" in navigator && (location.protocol === "https:" || local)) {
-    window.addEventListener("load", function () {
-      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch(function (e) {
-        console.warn("the page is not kept for offline play: " + e);
-      });
-    });
-  }
 })();

@@ -109,16 +109,23 @@ function(brimvale_web_page target)
     list(TRANSFORM files REPLACE ".*/" "")
     list(REMOVE_ITEM files sw.js)  # the browser keeps the worker itself
     list(APPEND files start.png brimvale.js brimvale.wasm)
-    list(JOIN files "," files)
+    list(JOIN files "," listed)
     list(JOIN game "," game)
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${copied} "${page}/"
+    set(made ${copied})
+    list(TRANSFORM made REPLACE ".*/" "${page}/")
+    list(APPEND made "${page}/start.png" "${page}/page-files.js")
+    # Made again when a file of the page or the program changes.
+    add_custom_command(OUTPUT ${made}
+        COMMAND ${CMAKE_COMMAND} -E copy ${copied} "${page}/"
         # START as it stands in the game's first frame, under the canvas with
         # the face until then: the button's size, its face's colour
         # (ui/types.h) and its focus (ui/sdl/painter.cpp).
         COMMAND "${BRIMVALE_FONT_PYTHON}" "${shell}/start_picture.py" "${PROJECT_SOURCE_DIR}/assets/start.bmp"
                 "${page}/start.png" 79 79 240,240,240 4
-        COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DVERSION=${PROJECT_VERSION} -DFILES=${files}
+        COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DVERSION=${PROJECT_VERSION} -DFILES=${listed}
                 -DFETCHED=brimvale.wasm,${game} -P "${shell}/page_files.cmake"
+        DEPENDS ${target} "$<TARGET_FILE:${target}>" ${copied} "${PROJECT_SOURCE_DIR}/assets/start.bmp"
+                "${shell}/start_picture.py" "${shell}/page_files.cmake"
         VERBATIM)
+    add_custom_target(${target}_page ALL DEPENDS ${made})
 endfunction()
