@@ -594,6 +594,7 @@ def case_first_paint(ctx):
         check(v.js("__probe.frames") == 0, "the game painted with half its program")
         v.js("document.getElementById('loading').style.visibility = 'hidden'")
         placeholder = machine_shot(v)
+        v.shot("first-paint")
         server.tell("release")
         v.page.wait_for("!!window.__firstFrame", 30)
         import base64
