@@ -655,6 +655,27 @@ def message_case(options, says, page=""):
     return run
 
 
+def case_sharp(ctx):
+    """Centred on half a pixel (867 in 1280), the game still stands on whole
+    pixels: the screen shows the canvas's own pixels, unblurred."""
+    import base64
+    import math
+    v = Visit(ctx, 1280, 1024)
+    r = v.rect()
+    raw = base64.b64decode(v.js("(function () { var d = document.getElementById('canvas').getContext('2d')"
+                                ".getImageData(0, 0, %d, %d).data, s = ''; for (var i = 0; i < d.length; i += 4) "
+                                "s += String.fromCharCode(d[i], d[i + 1], d[i + 2]); return btoa(s); })()"
+                                % (DESIGN_W, DESIGN_H)))
+    _, _, rows = png_pixels(base64.b64decode(v.page.call("Page.captureScreenshot", format="png")["data"]))
+    best = 0
+    for x in {math.floor(r["left"]), math.ceil(r["left"])}:
+        for y in {math.floor(r["top"]), math.ceil(r["top"])}:
+            best = max(best, sum(rows[y + i][x * 3:(x + DESIGN_W) * 3] == raw[i * DESIGN_W * 3:(i + 1) * DESIGN_W * 3]
+                                 for i in range(DESIGN_H)))
+    check(best == DESIGN_H, f"only {best} of the game's {DESIGN_H} rows are shown as the canvas holds them")
+    check(not v.close(), "console errors")
+
+
 def case_strict_policy_plays(ctx):
     """A server's policy of nothing but the page's own files, and WebAssembly
     allowed: the game plays, and nothing is refused."""
@@ -796,6 +817,7 @@ CASES = [
     ("a missing sound gives the tone", case_missing_sound),
     ("an error in a handler is shown, and the game goes on", case_error_box),
     ("silent before the first gesture, each sound still taking its time", case_silent_before_a_gesture),
+    ("sharp where it is centred on half a pixel", case_sharp),
     ("the first paint is the first frame; the loading bar", case_first_paint),
     ("a START by Space while loading is taken", early_case(press_space)),
     ("a START by Enter while loading is taken", early_case(press_enter)),
