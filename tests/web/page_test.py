@@ -730,17 +730,23 @@ def cache_of(v):
                            "return [n, keys.map(function (k) { return k.url; })]; }); })); })", await_promise=True)
 
 
-def kept_whole(v, server):
-    """Waits until the worker has kept every file of the page; its cache."""
-    files = v.js("brimvalePage.files")
+def kept(v, url):
+    """The page's caches of the folder at `url`: name and addresses each."""
+    return [c for c in cache_of(v) if c[0].startswith("brimvale " + url + " ")]
+
+
+def kept_whole(v, url):
+    """Waits until the worker has kept every file of the page at `url`, and
+    nothing else in that folder's caches; its cache's name."""
+    files, version = v.js("[brimvalePage.files, brimvalePage.version]")
     deadline = time.time() + 30
     while True:
-        caches = cache_of(v)
-        if len(caches) == 1 and len(caches[0][1]) == len(files) + 1:
+        caches = kept(v, url)
+        if len(caches) == 1 and len(caches[0][1]) == len(files) + 1 and caches[0][0].endswith(" " + version):
             name, urls = caches[0]
-            check(sorted(urls) == sorted([server.url] + [server.url + f for f in files]), f"kept {urls}")
+            check(sorted(urls) == sorted([url] + [url + f for f in files]), f"kept {urls}")
             return name
-        check(time.time() < deadline, f"the page's caches: {caches}")
+        check(time.time() < deadline, f"the page's caches: {cache_of(v)}")
         time.sleep(0.2)
 
 
@@ -749,9 +755,7 @@ def case_offline(ctx):
     server = PageServer(ctx.folder)
     try:
         v = Visit(Served(ctx, server))
-        name = kept_whole(v, server)
-        check(name.startswith("brimvale " + server.url + " ") and name.endswith(v.js("brimvalePage.version")),
-              f"the cache is named {name!r}")
+        kept_whole(v, server.url)
         v.close()
         server.tell("offline")
         v = Visit(Served(ctx, server))
@@ -764,7 +768,7 @@ def case_offline(ctx):
 
 def case_new_version(ctx):
     """A new build served where the old one was: the next visit runs it, and
-    the old one's cache goes."""
+    the old one's cache goes, but not that of a copy in a folder below."""
     import shutil
     import tempfile
     copy = tempfile.mkdtemp(prefix="brimvale-page-")
@@ -772,9 +776,14 @@ def case_new_version(ctx):
     try:
         folder = os.path.join(copy, "page")
         shutil.copytree(ctx.folder, folder)
+        shutil.copytree(ctx.folder, os.path.join(folder, "copy"))
         server = PageServer(folder)
+        below = server.url + "copy/"
+        v = Visit(Served(ctx, server), page="copy/")
+        kept_whole(v, below)
+        v.close()
         v = Visit(Served(ctx, server))
-        old = kept_whole(v, server)
+        old = kept_whole(v, server.url)
         v.close()
         listed = os.path.join(folder, "page-files.js")
         text = open(listed).read()
@@ -785,18 +794,12 @@ def case_new_version(ctx):
             f.write("<!-- next -->\n")
         v = Visit(Served(ctx, server))
         check(v.js("brimvalePage.version") == version + "-next", "the visit after runs the old version")
-        deadline = time.time() + 30
-        while True:
-            caches = cache_of(v)
-            names = [n for n, _ in caches]
-            if names == [old + "-next"] and len(caches[0][1]) == len(v.js("brimvalePage.files")) + 1:
-                break
-            check(time.time() < deadline, f"the page's caches: {names}, not the new one alone")
-            time.sleep(0.2)
+        new = kept_whole(v, server.url)
+        check(new == old + "-next", f"the new version's cache is {new!r}")
         page = v.page.evaluate("caches.open(%s).then(function (c) { return c.match('index.html'); })"
-                               ".then(function (r) { return r.text(); })" % json.dumps(old + "-next"),
-                               await_promise=True)
+                               ".then(function (r) { return r.text(); })" % json.dumps(new), await_promise=True)
         check("<!-- next -->" in page, "the new cache holds the old page")
+        check(len(kept(v, below)) == 1, f"the copy below lost its cache: {cache_of(v)}")
         check(not v.close(), "console errors")
     finally:
         if server:
