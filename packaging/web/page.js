@@ -5,7 +5,7 @@
 // the game cannot start, keeps a START pressed before the game runs, and
 // starts it. Its files are listed in page-files.js, which the build writes.
 (function () {
-  var page = window.brimvalePage || { program: "brimvale.wasm", game: [], sizes: {} };
+  var page = window.brimvalePage;
   var title = document.querySelector("title").textContent;  // the game's title, its two spaces kept
   var failed = false;
 
@@ -63,6 +63,11 @@
     fail("This page cannot be opened from a file: a browser lets it load the game only from a web server.\n\n" +
          "Serve this folder over HTTP (for example with \"python3 -m http.server\" in it) and open the address " +
          "the server gives.", false);
+    return;
+  }
+
+  if (!page) {
+    fail(unreachable("page-files.js", "the server did not give it"), true);
     return;
   }
 

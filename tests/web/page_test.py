@@ -828,6 +828,8 @@ CASES = [
     ("brimvale.wasm missing: a message", message_case(["--withhold", "brimvale.wasm"],
                                                       ["brimvale.wasm could not be loaded", "HTTP 404"])),
     ("brimvale.js missing: a message", message_case(["--withhold", "brimvale.js"], ["brimvale.js could not be loaded"])),
+    ("page-files.js missing: a message", message_case(["--withhold", "page-files.js"],
+                                                      ["page-files.js could not be loaded"])),
     ("opened from a file: a message", message_case([], ["Serve this folder over HTTP"], page="file")),
     ("a policy against WebAssembly: a message", message_case(["--csp", "default-src 'self'"],
                                                               ["Content-Security-Policy", "'wasm-unsafe-eval'"])),
