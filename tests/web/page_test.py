@@ -640,7 +640,9 @@ def message_case(options, says, page=""):
         server = PageServer(ctx.folder, *options) if page != "file" else None
         try:
             where = server or type("File", (), {"url": "file://" + ctx.folder + "/index.html"})
+            began = time.time()
             v = Visit(Served(ctx, where), until="!!document.querySelector('.error')")
+            check(time.time() - began < 5, f"the message took {time.time() - began:.1f} s")
             head, text = v.js("[document.querySelector('.error h1').textContent, "
                               "document.querySelector('.error p').textContent]")
             check(head == 'Brimvale  "777"', f"the box is titled {head!r}")
