@@ -74,7 +74,7 @@
   // A policy that forbids compiling WebAssembly says so in an event.
   var wasmForbidden = false;
   document.addEventListener("securitypolicyviolation", function (e) {
-    if (e.blockedURI === "wasm-eval" || /wasm/.test(e.violatedDirective + " " + e.sample)) wasmForbidden = true;
+    if (e.blockedURI === "wasm-eval") wasmForbidden = true;
   });
   function notStarted(error) {
     if (wasmForbidden || /Content.Security.Policy/i.test(String(error))) {
@@ -104,7 +104,8 @@
     return fetch(name).catch(function () {
       throw { unreachable: true, message: unreachable(name, "the server did not answer") };
     }).then(function (r) {
-      if (!r.ok) throw { unreachable: true, message: unreachable(name, "HTTP " + r.status + (r.statusText ? " " + r.statusText : "")) };
+      var status = "HTTP " + r.status + (r.statusText ? " " + r.statusText : "");
+      if (!r.ok) throw { unreachable: true, message: unreachable(name, status) };
       return r;
     });
   }
