@@ -2,9 +2,10 @@
 way, in headless Chromium through its DevTools protocol:
     web_bench.py ZIP PAGE-FOLDER BARE-PAGE-FOLDER
 Prints a Markdown table: the zip's size, what a first visit transfers (from
-a plain server and from one that compresses), the first frame against the
-bare page's and at pixel ratios 2 and 3 against ratio 1's, what runs while the game waits for START, and the heard reel
-stops against the coins."""
+a plain server and from one that compresses), the first paint that shows
+the machine and the game's first frame against the bare page's first frame,
+the first frame at pixel ratios 2 and 3 against ratio 1's, what runs while
+the game waits for START, and the heard reel stops against the coins."""
 
 import os
 import shutil
@@ -12,6 +13,7 @@ import statistics
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import cdp  # noqa: E402
@@ -30,18 +32,37 @@ def visit(browser, server, width=1280, height=1024, scale=1):
     return page
 
 
+# The largest paint that shows the page's own content, the face's picture
+# where the page has one (a canvas is never one), ms after the navigation began.
+FIRST_PAINT = """new Promise(function (resolve) {
+  new PerformanceObserver(function (list) {
+    var last = list.getEntries().pop();
+    resolve(last.element && last.element.id === 'face' ? last.startTime : null);
+  }).observe({type: 'largest-contentful-paint', buffered: true});
+  setTimeout(function () { resolve(null); }, 500);
+})"""
+
+
 def first_frame(browser, folder, scale=1):
-    """The first frame's moment after the navigation began, median of the runs, ms."""
+    """The first frame's and the machine's first paint's moments after the
+    navigation began, medians of the runs, ms: each run a first visit (the
+    page's service worker and caches cleared)."""
     server = cdp.Server(folder)
-    times = []
+    frames, paints = [], []
     try:
         for _ in range(RUNS):
             page = visit(browser, server, scale=scale)
-            times.append(page.evaluate("__probe.firstFrame"))
+            frame = page.evaluate("__probe.firstFrame")
+            painted = page.evaluate(FIRST_PAINT, await_promise=True)
+            frames.append(frame)
+            paints.append(frame if painted is None else min(painted, frame))
+            address = urllib.parse.urlsplit(server.url)
+            page.call("Storage.clearDataForOrigin", origin=f"{address.scheme}://{address.netloc}",
+                      storageTypes="service_workers,cache_storage")
             page.close()
     finally:
         server.close()
-    return statistics.median(times)
+    return statistics.median(frames), statistics.median(paints)
 
 
 def transfer(browser, folder, gzip):
@@ -98,23 +119,23 @@ def stops(browser, folder, spins=8):
 
 def main():
     zip_path, folder, bare = sys.argv[1:4]
-    # The bare page fetches nothing beside itself.
+    # The bare page fetches nothing beside itself: the page's own files, but
+    # for the program and its list.
     bare_copy = tempfile.mkdtemp(prefix="brimvale-bare-")
     try:
         for f in ("brimvale.js", "brimvale.wasm"):
             shutil.copy(os.path.join(bare, f), bare_copy)
-        html = open(os.path.join(folder, "index.html")).read()
-        start = html.index("files: [")
-        end = html.index("]", start) + 1
-        with open(os.path.join(bare_copy, "index.html"), "w") as f:
-            f.write(html[:start] + "files: []" + html[end:])
+        for f in ("index.html", "page.js", "page.css"):
+            shutil.copy(os.path.join(folder, f), bare_copy)
+        with open(os.path.join(bare_copy, "page-files.js"), "w") as f:
+            f.write('var brimvalePage = {version: "bare", files: [], program: "brimvale.wasm", game: [], sizes: {}};\n')
         browser = cdp.Browser()
         try:
             plain = transfer(browser, folder, gzip=False)
             packed = transfer(browser, folder, gzip=True)
-            game = first_frame(browser, folder)
-            baseline = first_frame(browser, bare_copy)
-            scaled = [first_frame(browser, folder, r) for r in RATIOS]
+            game, painted = first_frame(browser, folder)
+            baseline, _ = first_frame(browser, bare_copy)
+            scaled = [first_frame(browser, folder, r)[0] for r in RATIOS]
             waiting = idle(browser, folder)
             spun = stops(browser, folder)
         finally:
@@ -127,6 +148,8 @@ def main():
     print(f"| zip | {os.path.getsize(zip_path) / 1e6:.2f} MB | at most 3 MB |")
     print(f"| first visit, plain server | {plain / 1e6:.2f} MB | at most 3 MB |")
     print(f"| first visit, gzip server | {packed / 1e6:.2f} MB | at most 3 MB |")
+    print(f"| first paint of the machine, median of {RUNS} | {painted:.0f} ms against the bare page's first frame's "
+          f"{baseline:.0f} ms ({painted / baseline:.2f} x) | at most 1.0 x |")
     print(f"| first frame, median of {RUNS} | {game:.0f} ms against the bare page's {baseline:.0f} ms "
           f"({game / baseline:.2f} x) | at most 1.2 x |")
     for r, ms in zip(RATIOS, scaled):

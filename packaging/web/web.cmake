@@ -90,9 +90,39 @@ function(brimvale_web_page target)
                         -sFORCE_FILESYSTEM "--pre-js=${shell}/pre.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js" "${shell}/asyncify-remove.json"
                  "${shell}/library-functions.json")
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${shell}/index.html" ${BRIMVALE_WEB_FACES}
-                "${PROJECT_SOURCE_DIR}/assets/icon-32.png" "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-64.png"
-                ${BRIMVALE_SOUNDS} "${page}/"
+    # Every file of the page, listed here alone: the page's service worker
+    # keeps them for offline play (page_files.cmake writes the list).
+    set(sounds ${BRIMVALE_SOUNDS})
+    set(copied "${shell}/index.html" "${shell}/page.css" "${shell}/page.js" "${shell}/sw.js"
+               "${shell}/manifest.webmanifest" "${PROJECT_SOURCE_DIR}/assets/face.jpg"
+               "${PROJECT_SOURCE_DIR}/assets/icon-32.png" ${sounds} ${BRIMVALE_WEB_FACES})
+    foreach(size 64 192 512 maskable-512 touch-180)
+        list(APPEND copied "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-${size}.png")
+    endforeach()
+    # The game's own files, which the page fetches and puts in its folder.
+    set(game ${sounds} ${BRIMVALE_WEB_FACES})
+    list(TRANSFORM game REPLACE ".*/" "")
+    set(files ${copied})
+    list(TRANSFORM files REPLACE ".*/" "")
+    list(REMOVE_ITEM files sw.js)  # the browser keeps the worker itself
+    list(APPEND files start.png brimvale.js brimvale.wasm)
+    list(JOIN files "," listed)
+    list(JOIN game "," game)
+    set(made ${copied})
+    list(TRANSFORM made REPLACE ".*/" "${page}/")
+    list(APPEND made "${page}/start.png" "${page}/page-files.js")
+    # Made again when a file of the page or the program changes.
+    add_custom_command(OUTPUT ${made}
+        COMMAND ${CMAKE_COMMAND} -E copy ${copied} "${page}/"
+        # START as it stands in the game's first frame, under the canvas with
+        # the face until then: the button's size, its face's colour
+        # (ui/types.h) and its focus (ui/sdl/painter.cpp).
+        COMMAND "${BRIMVALE_FONT_PYTHON}" "${shell}/start_picture.py" "${PROJECT_SOURCE_DIR}/assets/start.bmp"
+                "${page}/start.png" 79 79 240,240,240 4
+        COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DVERSION=${PROJECT_VERSION} -DFILES=${listed}
+                -DFETCHED=brimvale.wasm,${game} -P "${shell}/page_files.cmake"
+        DEPENDS ${target} "$<TARGET_FILE:${target}>" ${copied} "${PROJECT_SOURCE_DIR}/assets/start.bmp"
+                "${shell}/start_picture.py" "${shell}/page_files.cmake"
         VERBATIM)
+    add_custom_target(${target}_page ALL DEPENDS ${made})
 endfunction()

@@ -98,17 +98,22 @@ def face_reference(points):
     return colours
 
 
+PLAYING = "window.__probe && __probe.frames > 0"
+
+
 class Visit:
     """A tab on the page, at a viewport."""
 
-    def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=(), inject=""):
+    def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=(), inject="", until=PLAYING):
+        """`until`: what to wait for, the game's first frame unless told."""
         self.ctx = ctx
         self.width, self.height, self.scale = width, height, scale
         hide = "".join(f"window.{name} = undefined;" for name in withheld)  # as a browser that lacks them
         self.page = cdp.Page(ctx.browser, width, height, scale, inject=hide + inject + PROBE + CANVAS_JS)
         self.page.navigate(ctx.server.url + page)
-        self.page.wait_for("window.__probe && __probe.frames > 0", 30)
-        time.sleep(0.3)
+        self.page.wait_for(until, 30)
+        if until == PLAYING:
+            time.sleep(0.3)
 
     def js(self, expression):
         return self.page.evaluate(expression)
@@ -302,9 +307,9 @@ def case_loads(ctx):
 
 
 def case_face_decoders(ctx):
-    # The browser decodes the face through WebCodecs where it has them, else
-    # through a bitmap drawn on a canvas; with neither, SDL_image does.
-    for withheld in (["ImageDecoder"], ["ImageDecoder", "createImageBitmap"]):
+    # The browser decodes the face through a bitmap drawn on a canvas, else
+    # through WebCodecs where it has them; with neither, SDL_image does.
+    for withheld in (["createImageBitmap"], ["ImageDecoder", "createImageBitmap"]):
         v = Visit(ctx, withheld=withheld)
         check_face(v, f"without {' and '.join(withheld)}: ")
         errors = v.close()
@@ -639,7 +644,7 @@ def case_escape_ends(ctx):
     text = v.js("document.getElementById('ended').textContent")
     check("ended" in text and "Reload" in text, f"the page says {text!r}")
     check(v.js("getComputedStyle(document.getElementById('canvas')).visibility") == "hidden", "the canvas is still shown")
-    picture = v.js("document.querySelector('#ended img').naturalWidth")
+    picture = v.js("document.querySelector('#ended canvas').width")
     check(picture == DESIGN_W, f"the last picture is {picture} wide")
     time.sleep(0.3)
     before = v.js("[__probe.frames, __probe.timers, __probe.sounds.length]")
@@ -711,6 +716,377 @@ def case_silent_before_a_gesture(ctx):
     check(not v.close(), "console errors")
 
 
+# The page's shell: its messages where the game cannot start, installing,
+# offline play, and its first paint ----------------------------------------
+
+SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "serve.py")
+PREFIX = "/games/brimvale/"
+
+
+class PageServer:
+    """The page served by serve.py in a process of its own, with its options
+    (a policy, files withheld or held back); told to release a held file, or
+    to go offline and back, on its stdin."""
+
+    def __init__(self, folder, *options, port=0):
+        self.process = subprocess.Popen([sys.executable, SERVE, "--prefix", PREFIX, *options, folder, str(port)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        check("http://" in line, f"serve.py said {line!r}")
+        self.url = line[line.index("http://"):].split()[0]
+
+    def tell(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class Served:
+    """The context of a case, with a server of its own."""
+
+    def __init__(self, ctx, server):
+        self.browser, self.shots, self.server = ctx.browser, ctx.shots, server
+
+
+def png_pixels(data):
+    """A PNG's size and its pixels as RGB rows: the screenshots' kind (8 bits
+    a channel, RGB or RGBA, not interlaced)."""
+    import struct
+    import zlib
+    width, height, depth, kind = struct.unpack(">IIBB", data[16:26])
+    check(depth == 8 and kind in (2, 6), f"a PNG of depth {depth}, colour type {kind}")
+    raw, at = b"", 8
+    while at < len(data):
+        n = struct.unpack(">I", data[at:at + 4])[0]
+        if data[at + 4:at + 8] == b"IDAT":
+            raw += data[at + 8:at + 8 + n]
+        at += 12 + n
+    raw = zlib.decompress(raw)
+    bpp = 3 if kind == 2 else 4
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        rows.append(bytes(line) if bpp == 3 else bytes(v for i, v in enumerate(line) if i % 4 != 3))
+    return width, height, rows
+
+
+def machine_shot(v):
+    """What the screen shows in the game's box, as RGB rows of design pixels (at a ratio of 1)."""
+    import base64
+    r = v.js("JSON.parse(JSON.stringify(document.getElementById('machine').getBoundingClientRect()))")
+    check(r["width"] == DESIGN_W and r["height"] == DESIGN_H, f"the game's box is {r}")
+    data = v.page.call("Page.captureScreenshot", format="png")["data"]
+    _, _, rows = png_pixels(base64.b64decode(data))
+    x, y = round(r["left"]), round(r["top"])
+    return [row[x * 3:(x + DESIGN_W) * 3] for row in rows[y:y + DESIGN_H]]
+
+
+# The game's first frame, kept as it is put on the canvas.
+KEEP_FIRST_FRAME = """
+(function () {
+  var put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    var r = put.apply(this, arguments);
+    if (!window.__firstFrame) {
+      var d = this.getImageData(0, 0, this.canvas.width, this.canvas.height).data, s = "";
+      for (var i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+      window.__firstFrame = btoa(s);
+    }
+    return r;
+  };
+})();
+"""
+
+# Where the texts stand, and their colours: the first frame may already show
+# them. The caption sizes itself to its text, in whichever sans the page has.
+TEXTS = [(box, (255, 0, 0)) for box in REELS] + [(BALANCE, (0, 255, 0)), ((433, 653, 56, 18), (0, 255, 0))]
+
+
+def differences(placeholder, frame):
+    """The design points where the game's first frame is not the placeholder's
+    picture: anywhere but a text's box, any difference; in one, any that is
+    not the placeholder's pixel blended toward the text's colour."""
+    def text_at(x, y):
+        for (bx, by, bw, bh), colour in TEXTS:
+            if bx <= x < bx + bw and by <= y < by + bh:
+                return colour
+        return None
+    out = []
+    for y in range(DESIGN_H):
+        a, b = placeholder[y], frame[y]
+        if a == b:
+            continue
+        for x in range(DESIGN_W):
+            p, g = a[x * 3:x * 3 + 3], b[x * 3:x * 3 + 3]
+            if p == g:
+                continue
+            colour = text_at(x, y)
+            if colour:
+                span = [c - q for c, q in zip(colour, p)]
+                moved = [q - o for q, o in zip(g, p)]
+                norm = sum(s * s for s in span)
+                k = sum(s * m for s, m in zip(span, moved)) / norm if norm else 0
+                if 0 <= k <= 1.01 and all(abs(o + k * s - q) <= 2 for o, s, q in zip(p, span, g)):
+                    continue
+            out.append((x, y, tuple(p), tuple(g)))
+    return out
+
+
+def held_visit(ctx, server, scale=1):
+    """A visit while the program is half fetched: the face and START are
+    shown, the loading bar across the reels, no frame painted."""
+    v = Visit(Served(ctx, server), 1281, 1025, scale, until="(function (face, start, bar) { return face && "
+              "face.complete && start.complete && bar && getComputedStyle(bar).opacity === '1'; })("
+              "document.getElementById('face'), document.getElementById('start'), document.getElementById('loading'))")
+    v.js(KEEP_FIRST_FRAME)
+    return v
+
+
+def case_first_paint(ctx):
+    """The page's first paint is the game's first frame, but for its texts;
+    the loading bar shows how far the program has come."""
+    server = PageServer(ctx.folder, "--hold", "brimvale.wasm")
+    try:
+        v = held_visit(ctx, server)
+        done = v.js("+document.getElementById('loading').getAttribute('aria-valuenow')")
+        check(20 <= done <= 80, f"the loading bar stands at {done} % with half the program fetched")
+        v.shot("loading")
+        check(v.js("__probe.frames") == 0, "the game painted with half its program")
+        v.js("document.getElementById('loading').style.visibility = 'hidden'")
+        placeholder = machine_shot(v)
+        v.shot("first-paint")
+        server.tell("release")
+        v.page.wait_for("!!window.__firstFrame", 30)
+        import base64
+        raw = base64.b64decode(v.js("__firstFrame"))
+        frame = [raw[y * DESIGN_W * 3:(y + 1) * DESIGN_W * 3] for y in range(DESIGN_H)]
+        wrong = differences(placeholder, frame)
+        check(not wrong, f"{len(wrong)} points of the first frame are not the first paint's, as {wrong[:5]}")
+        check(not v.js("document.getElementById('loading')"), "the loading bar stays over the game")
+        check(not v.close(), "console errors")
+    finally:
+        server.close()
+
+
+def early_case(press):
+    """A START pressed while the program loads is taken once the game runs."""
+    def run(ctx):
+        server = PageServer(ctx.folder, "--hold", "brimvale.wasm")
+        try:
+            v = held_visit(ctx, server)
+            since = v.now()
+            press(v)
+            time.sleep(0.2)
+            check(v.js("__probe.frames") == 0, "the game ran before its program was all there")
+            server.tell("release")
+            v.page.wait_for(PLAYING, 30)
+            sounds = wait_for_sounds(v, since, 4, 8)
+            kinds = [k for k, _ in sounds]
+            check(kinds[:4] == ["coins", "in", "in", "in"], f"heard {kinds}, not a spin")
+            check(not v.close(), "console errors")
+        finally:
+            server.close()
+    return run
+
+
+def click_start_early(v):
+    r = v.js("JSON.parse(JSON.stringify(document.getElementById('machine').getBoundingClientRect()))")
+    v.page.click(r["left"] + START[0] * r["width"] / DESIGN_W, r["top"] + START[1] * r["height"] / DESIGN_H)
+
+
+def message_case(options, says, page=""):
+    """The page cannot start: within seconds it says why, under the game's title."""
+    def run(ctx):
+        server = PageServer(ctx.folder, *options) if page != "file" else None
+        try:
+            where = server or type("File", (), {"url": "file://" + ctx.folder + "/index.html"})
+            began = time.time()
+            v = Visit(Served(ctx, where), until="!!document.querySelector('.error')")
+            check(time.time() - began < 5, f"the message took {time.time() - began:.1f} s")
+            head, text = v.js("[document.querySelector('.error h1').textContent, "
+                              "document.querySelector('.error p').textContent]")
+            check(head == 'Brimvale  "777"', f"the box is titled {head!r}")
+            for words in says:
+                check(words in text, f"the page says {text!r}, without {words!r}")
+            check(v.js("__probe.frames") == 0, "the game painted")
+            v.shot("message-" + says[0].split()[0].replace("'", "").replace(".", "-"))
+            v.close()
+        finally:
+            if server:
+                server.close()
+    return run
+
+
+def case_sharp(ctx):
+    """Centred on half a pixel (867 in 1280), the game still stands on whole
+    pixels: the screen shows the canvas's own pixels, unblurred."""
+    import base64
+    import math
+    v = Visit(ctx, 1280, 1024)
+    r = v.rect()
+    raw = base64.b64decode(v.js("(function () { var d = document.getElementById('canvas').getContext('2d')"
+                                ".getImageData(0, 0, %d, %d).data, s = ''; for (var i = 0; i < d.length; i += 4) "
+                                "s += String.fromCharCode(d[i], d[i + 1], d[i + 2]); return btoa(s); })()"
+                                % (DESIGN_W, DESIGN_H)))
+    _, _, rows = png_pixels(base64.b64decode(v.page.call("Page.captureScreenshot", format="png")["data"]))
+    best = 0
+    for x in {math.floor(r["left"]), math.ceil(r["left"])}:
+        for y in {math.floor(r["top"]), math.ceil(r["top"])}:
+            best = max(best, sum(rows[y + i][x * 3:(x + DESIGN_W) * 3] == raw[i * DESIGN_W * 3:(i + 1) * DESIGN_W * 3]
+                                 for i in range(DESIGN_H)))
+    check(best == DESIGN_H, f"only {best} of the game's {DESIGN_H} rows are shown as the canvas holds them")
+    check(not v.close(), "console errors")
+
+
+def case_strict_policy_plays(ctx):
+    """A server's policy of nothing but the page's own files, and WebAssembly
+    allowed: the game plays, and nothing is refused."""
+    server = PageServer(ctx.folder, "--csp", "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'")
+    try:
+        v = Visit(Served(ctx, server))
+        play_one_spin(v, press_space)
+        v.js("window.__refused = []; document.addEventListener('securitypolicyviolation', "
+             "function (e) { __refused.push(e.violatedDirective + ' ' + e.blockedURI); })")
+        press_space(v)
+        v.page.key("Escape", "Escape", 27)
+        v.page.wait_for("!!document.getElementById('ended')", 5)
+        check(v.js("document.querySelector('#ended canvas').width") == DESIGN_W, "no last picture")
+        check(not v.js("__refused"), f"refused: {v.js('__refused')}")
+        errors = v.close()
+        check(not errors, f"console errors: {errors}")
+    finally:
+        server.close()
+
+
+def case_installable(ctx):
+    """Chromium finds the page installable, and reads its manifest."""
+    v = Visit(ctx)
+    v.page.evaluate("navigator.serviceWorker.ready.then(function () { return 1; })", await_promise=True)
+    errors = v.page.call("Page.getInstallabilityErrors")["installabilityErrors"]
+    check(not errors, f"installability errors: {errors}")
+    got = v.page.call("Page.getAppManifest")
+    check(got["url"] == ctx.server.url + "manifest.webmanifest" and not got["errors"], f"the manifest: {got}")
+    manifest = json.loads(got["data"])
+    check(manifest["name"] == 'Brimvale  "777"' and manifest["short_name"] == "Brimvale", f"named {manifest}")
+    check(manifest["display"] == "fullscreen" and manifest["display_override"] == ["fullscreen", "standalone"],
+          f"shown {manifest['display']}, {manifest['display_override']}")
+    icons = {(i["sizes"], i.get("purpose", "any")): i["src"] for i in manifest["icons"]}
+    icons[("180x180", "touch")] = v.js("document.querySelector('link[rel=apple-touch-icon]').getAttribute('href')")
+    import struct
+    for (sizes, purpose), src in icons.items():
+        with urllib.request.urlopen(ctx.server.url + src) as response:
+            head = response.read(26)
+        size = "%dx%d" % struct.unpack(">II", head[16:24])
+        check(head[:8] == b"\x89PNG\r\n\x1a\n" and size == sizes, f"{src} is {size}, not {sizes}")
+        # A launcher cuts a maskable icon to its shape, and Apple's shows black where it is clear.
+        check(purpose == "any" or head[25] == 2, f"{src} has an alpha channel")
+    check({("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")} <= set(icons), f"icons {icons}")
+    check(not v.close(), "console errors")
+
+
+def cache_of(v):
+    """The page's caches, each with the addresses it holds, once its worker runs."""
+    v.page.evaluate("navigator.serviceWorker.ready.then(function () { return 1; })", await_promise=True)
+    return v.page.evaluate("caches.keys().then(function (names) { return Promise.all(names.map(function (n) { "
+                           "return caches.open(n).then(function (c) { return c.keys(); }).then(function (keys) { "
+                           "return [n, keys.map(function (k) { return k.url; })]; }); })); })", await_promise=True)
+
+
+def kept(v, url):
+    """The page's caches of the folder at `url`: name and addresses each."""
+    return [c for c in cache_of(v) if c[0].startswith("brimvale " + url + " ")]
+
+
+def kept_whole(v, url):
+    """Waits until the worker has kept every file of the page at `url`, and
+    nothing else in that folder's caches; its cache's name."""
+    files, version = v.js("[brimvalePage.files, brimvalePage.version]")
+    deadline = time.time() + 30
+    while True:
+        caches = kept(v, url)
+        if len(caches) == 1 and len(caches[0][1]) == len(files) + 1 and caches[0][0].endswith(" " + version):
+            name, urls = caches[0]
+            check(sorted(urls) == sorted([url] + [url + f for f in files]), f"kept {urls}")
+            return name
+        check(time.time() < deadline, f"the page's caches: {cache_of(v)}")
+        time.sleep(0.2)
+
+
+def case_offline(ctx):
+    """After one visit, a reload without the network plays a spin, heard."""
+    server = PageServer(ctx.folder)
+    try:
+        v = Visit(Served(ctx, server))
+        kept_whole(v, server.url)
+        v.close()
+        server.tell("offline")
+        v = Visit(Served(ctx, server))
+        play_one_spin(v, press_space)
+        v.shot("offline")
+        check(not v.close(), "console errors")
+    finally:
+        server.close()
+
+
+def case_new_version(ctx):
+    """A new build served where the old one was: the next visit runs it, and
+    the old one's cache goes, but not that of a copy in a folder below."""
+    import shutil
+    import tempfile
+    copy = tempfile.mkdtemp(prefix="brimvale-page-")
+    server = None
+    try:
+        folder = os.path.join(copy, "page")
+        shutil.copytree(ctx.folder, folder)
+        shutil.copytree(ctx.folder, os.path.join(folder, "copy"))
+        server = PageServer(folder)
+        below = server.url + "copy/"
+        v = Visit(Served(ctx, server), page="copy/")
+        kept_whole(v, below)
+        v.close()
+        v = Visit(Served(ctx, server))
+        old = kept_whole(v, server.url)
+        v.close()
+        listed = os.path.join(folder, "page-files.js")
+        text = open(listed).read()
+        version = text.split('version: "')[1].split('"')[0]
+        with open(listed, "w") as f:
+            f.write(text.replace(version, version + "-next"))
+        with open(os.path.join(folder, "index.html"), "a") as f:
+            f.write("<!-- next -->\n")
+        v = Visit(Served(ctx, server))
+        check(v.js("brimvalePage.version") == version + "-next", "the visit after runs the old version")
+        new = kept_whole(v, server.url)
+        check(new == old + "-next", f"the new version's cache is {new!r}")
+        page = v.page.evaluate("caches.open(%s).then(function (c) { return c.match('index.html'); })"
+                               ".then(function (r) { return r.text(); })" % json.dumps(new), await_promise=True)
+        check("<!-- next -->" in page, "the new cache holds the old page")
+        check(len(kept(v, below)) == 1, f"the copy below lost its cache: {cache_of(v)}")
+        check(not v.close(), "console errors")
+    finally:
+        if server:
+            server.close()
+        shutil.rmtree(copy, ignore_errors=True)
+
+
 CASES = [
     ("loads, shows the face, is titled", case_loads),
     ("the face shown by each of the browser's decoders", case_face_decoders),
@@ -730,11 +1106,29 @@ CASES = [
     ("a missing sound gives the tone", case_missing_sound),
     ("an error in a handler is shown, and the game goes on", case_error_box),
     ("silent before the first gesture, each sound still taking its time", case_silent_before_a_gesture),
+    ("sharp where it is centred on half a pixel", case_sharp),
+    ("the first paint is the first frame; the loading bar", case_first_paint),
+    ("a START by Space while loading is taken", early_case(press_space)),
+    ("a START by Enter while loading is taken", early_case(press_enter)),
+    ("a START by a click while loading is taken", early_case(click_start_early)),
+    ("brimvale.wasm missing: a message", message_case(["--withhold", "brimvale.wasm"],
+                                                      ["brimvale.wasm could not be loaded", "HTTP 404"])),
+    ("brimvale.js missing: a message", message_case(["--withhold", "brimvale.js"], ["brimvale.js could not be loaded"])),
+    ("page-files.js missing: a message", message_case(["--withhold", "page-files.js"],
+                                                      ["page-files.js could not be loaded"])),
+    ("opened from a file: a message", message_case([], ["Serve this folder over HTTP"], page="file")),
+    ("a policy against WebAssembly: a message", message_case(["--csp", "default-src 'self'"],
+                                                              ["Content-Security-Policy", "'wasm-unsafe-eval'"])),
+    ("a strict policy that allows WebAssembly plays", case_strict_policy_plays),
+    ("installable: Chromium reads the manifest", case_installable),
+    ("offline after one visit, a spin heard", case_offline),
+    ("a new version replaces the old and its cache", case_new_version),
 ]
 
 
 class Context:
     def __init__(self, folder, shots):
+        self.folder = folder
         self.server = cdp.Server(folder)
         self.browser = cdp.Browser()
         self.shots = shots

@@ -1,22 +1,89 @@
 """Serves the page's folder on 127.0.0.1 and prints the address to open:
-    serve.py FOLDER [PORT]"""
+    serve.py [options] FOLDER [PORT]
+  --prefix /games/brimvale/   serve it under a subfolder, as most sites do
+  --csp POLICY                send this Content-Security-Policy with every answer
+  --withhold NAME             answer 404 for this file of the page (again for more)
+  --hold NAME                 send half of this file, and the rest once a line
+                              "release" comes on stdin (a slow connection, held)
+A line "offline" on stdin makes it drop every request unanswered, as a lost
+network would, until a line "online"; PORT 0 takes a free port."""
 
+import argparse
 import functools
 import http.server
+import os
 import sys
-
-folder = sys.argv[1]
-port = int(sys.argv[2]) if len(sys.argv) > 2 else 8777
+import threading
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript"}
+def main():
+    ap = argparse.ArgumentParser(usage=__doc__)
+    ap.add_argument("--prefix", default="/")
+    ap.add_argument("--csp")
+    ap.add_argument("--withhold", action="append", default=[])
+    ap.add_argument("--hold", action="append", default=[])
+    ap.add_argument("folder")
+    ap.add_argument("port", nargs="?", type=int, default=8777)
+    args = ap.parse_args()
+    released = threading.Event()
+    offline = threading.Event()
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                          ".js": "text/javascript", ".webmanifest": "application/manifest+json"}
+
+        def do_GET(self):
+            if offline.is_set():
+                self.close_connection = True
+                return
+            path = self.path.split("?")[0]
+            if not path.startswith(args.prefix) or path[len(args.prefix):] in args.withhold:
+                self.send_error(404)
+                return
+            name = path[len(args.prefix):]
+            self.path = "/" + name
+            if name not in args.hold:
+                super().do_GET()
+                return
+            with open(self.translate_path(self.path), "rb") as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(self.path))
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:len(body) // 2])
+            self.wfile.flush()
+            released.wait()
+            self.wfile.write(body[len(body) // 2:])
+
+        def end_headers(self):
+            self.send_header("Cache-Control", "no-cache")  # asked again each time: the folder may change
+            if args.csp:
+                self.send_header("Content-Security-Policy", args.csp)
+            super().end_headers()
+
+        def log_message(self, *_):
+            pass
+
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", args.port),
+                                            functools.partial(Handler, directory=os.path.abspath(args.folder)))
+    httpd.daemon_threads = True
+    print(f"web: open http://127.0.0.1:{httpd.server_address[1]}{args.prefix} (Ctrl+C stops)", flush=True)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    try:
+        for line in sys.stdin:
+            command = line.strip()
+            if command == "release":
+                released.set()
+            elif command == "offline":
+                offline.set()
+            elif command == "online":
+                offline.clear()
+        threading.Event().wait()  # stdin closed: serve until stopped
+    except KeyboardInterrupt:
+        pass
+    httpd.shutdown()
 
 
-httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=folder))
-print(f"web: open http://127.0.0.1:{httpd.server_address[1]}/ (Ctrl+C stops)", flush=True)
-try:
-    httpd.serve_forever()
-except KeyboardInterrupt:
-    pass
+if __name__ == "__main__":
+    main()

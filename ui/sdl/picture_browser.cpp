@@ -19,10 +19,6 @@ EM_JS(void, brimvale_begin_picture, (const unsigned char* bytes, int size), {
     var key = bytes + ':' + size;
     var begun = Module.brimvalePictures = Module.brimvalePictures || {};
     if (begun[key]) return;
-    if (typeof createImageBitmap !== 'function' || typeof Blob !== 'function') {
-        begun[key] = Promise.resolve(null);
-        return;
-    }
     var jpeg = HEAPU8.slice(bytes, bytes + size);
     // As SDL_image reads it: no colour profile applied, no alpha to premultiply.
     var throughBitmap = function() {
@@ -57,7 +53,13 @@ EM_JS(void, brimvale_begin_picture, (const unsigned char* bytes, int size), {
             });
         });
     };
-    begun[key] = (typeof ImageDecoder === 'function' ? throughDecoder().catch(throughBitmap) : throughBitmap())
+    // The bitmap first: its pixels are those of the page's own <img> of the
+    // face, which the first frame then replaces pixel for pixel (WebCodecs
+    // give Chromium's JPEG as YUV, and its RGBA differs by a level).
+    var bitmaps = typeof createImageBitmap === 'function' && typeof Blob === 'function';
+    var decoders = typeof ImageDecoder === 'function';
+    begun[key] = (bitmaps ? throughBitmap() : Promise.reject(null))
+        .catch(function() { return decoders ? throughDecoder() : null; })
         .catch(function() { return null; });
 });
 

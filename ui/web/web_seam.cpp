@@ -230,6 +230,15 @@ int keyCode(int page) {
     }
 }
 
+
+// The game takes input from now on: the page hands it a START pressed while
+// it was loading.
+EM_JS(void, brimvale_ready, (), {
+    var ready = Module.brimvaleReady;
+    Module.brimvaleReady = null;
+    if (ready) ready();
+});
+
 int wakeOnEvent(void*, SDL_Event*) {
     brimvale_wake();
     return 0;
@@ -276,9 +285,16 @@ public:
     bool readsPointer() const override { return true; }
     bool scaleChanged() override { return brimvale_take_rescale() != 0; }
     bool wait(int ms) override {
+        if (!waited_) {
+            waited_ = true;
+            brimvale_ready();
+        }
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || brimvale_input_waiting()) return true;
         return brimvale_wait(ms) != 0;
     }
+
+private:
+    bool waited_ = false;
 };
 
 }  // namespace
