@@ -37,6 +37,11 @@ build() {  # build NAME SOURCE-DIR CMAKE-OPTIONS...
     cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log" >&2; exit 1; }
 }
 
+# The libraries the program links travel as LLVM bitcode, so that the
+# program's link optimises them with the game's code and drops what neither
+# calls.
+lto=(-DCMAKE_C_FLAGS=-flto -DCMAKE_CXX_FLAGS=-flto)
+
 keep_licence SDL2 "$(tree libsdl2)/LICENSE.txt" "$(tree libsdl2)/debian/copyright"
 keep_licence freetype "$(tree freetype)/docs/FTL.TXT" "$(tree freetype)/LICENSE.TXT" "$(tree freetype)/debian/copyright"
 keep_licence SDL2_ttf "$(tree libsdl2-ttf)/LICENSE.txt" "$(tree libsdl2-ttf)/debian/copyright"
@@ -51,12 +56,24 @@ sed -n '/^This software is available under 2 licenses/,/^\*\//p' "$(tree libsdl2
 # mappings), haptics or sensors, which the game does not read; no renderer
 # nor OpenGL ES, since it paints the window's own surface.
 build sdl2 "$(tree libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_PTHREADS=OFF \
-    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_RENDER=OFF -DSDL_OPENGLES=OFF
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_RENDER=OFF -DSDL_OPENGLES=OFF "${lto[@]}"
 
+# Only the modules the page's faces need: TrueType outlines with their own
+# hinting (every face travels with its instructions, so the auto-hinter is
+# never asked for), the SFNT tables and the anti-aliased renderer. FreeType
+# reads the list from its configuration's ftmodule.h, and its build looks in
+# its own include folder before the sources'; the other modules' code is
+# then never referred to, and is left out of the program.
+mkdir -p "$work/freetype/include/freetype/config"
+cat >"$work/freetype/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
 build freetype "$(tree freetype)" -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
-    -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
+    -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE "${lto[@]}"
 
-build sdl2_ttf "$(tree libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+build sdl2_ttf "$(tree libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF "${lto[@]}"
 
 # JPEG and PNG through the stb decoder inside SDL_image: no libjpeg, no libpng.
 image_off=()
@@ -64,7 +81,7 @@ for f in AVIF GIF JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do image_off+
 build sdl2_image "$(tree libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
     -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=OFF \
-    "${image_off[@]}"
+    "${image_off[@]}" "${lto[@]}"
 
 build googletest "$(tree googletest)" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
 
