@@ -24,7 +24,7 @@ keep_licence() {  # keep_licence NAME FILE...: kept with the libraries for the z
     cp "$@" "$prefix/share/licences/$name/"
 }
 
-build() {  # build NAME SOURCE-DIR CMAKE-OPTIONS...
+configure() {  # configure NAME SOURCE-DIR CMAKE-OPTIONS...
     local name=$1 dir=$2
     shift 2
     echo "== $name"
@@ -33,8 +33,16 @@ build() {  # build NAME SOURCE-DIR CMAKE-OPTIONS...
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 ||
         { tail -30 "$work/$name.log" >&2; exit 1; }
-    cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log" >&2; exit 1; }
-    cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || { tail -30 "$work/$name.log" >&2; exit 1; }
+}
+
+compile_install() {  # compile_install NAME: builds what configure set up, into the prefix
+    cmake --build "$work/$1" -j "$jobs" >>"$work/$1.log" 2>&1 || { tail -30 "$work/$1.log" >&2; exit 1; }
+    cmake --install "$work/$1" >>"$work/$1.log" 2>&1 || { tail -30 "$work/$1.log" >&2; exit 1; }
+}
+
+build() {  # build NAME SOURCE-DIR CMAKE-OPTIONS...
+    configure "$@"
+    compile_install "$1"
 }
 
 # The libraries the program links travel as LLVM bitcode, so that the
@@ -70,8 +78,23 @@ FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 MODULES
-build freetype "$(tree freetype)" -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
+configure freetype "$(tree freetype)" -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
     -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE "${lto[@]}"
+# Nor what only other kinds of face use: compressed (WOFF, PCF's gzip and
+# LZW) and Mac resource-fork faces, glyphs fed from outside, variations,
+# embedded bitmaps, colour and SVG glyphs, BDF properties, PostScript glyph
+# names. The faces are plain static TrueType with none of those tables, and
+# draw as before (the text suites under Node hold their pixels).
+options=$work/freetype/include/freetype/config/ftoption.h
+for option in FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_MAC_FONTS \
+    FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK FT_CONFIG_OPTION_INCREMENTAL FT_CONFIG_OPTION_SVG \
+    FT_CONFIG_OPTION_POSTSCRIPT_NAMES FT_CONFIG_OPTION_ADOBE_GLYPH_LIST TT_CONFIG_OPTION_EMBEDDED_BITMAPS \
+    TT_CONFIG_OPTION_COLOR_LAYERS TT_CONFIG_OPTION_POSTSCRIPT_NAMES TT_CONFIG_OPTION_GX_VAR_SUPPORT \
+    TT_CONFIG_OPTION_BDF; do
+    grep -q "^#define $option\$" "$options" || { echo "build-deps: no $option in FreeType's options" >&2; exit 1; }
+    sed -i "s/^#define $option\$/#undef $option/" "$options"
+done
+compile_install freetype
 
 build sdl2_ttf "$(tree libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF "${lto[@]}"
 
