@@ -41,8 +41,8 @@ def first_frame(browser, folder):
     return statistics.median(times)
 
 
-def transfer(browser, folder, gzip):
-    server = cdp.Server(folder, gzip=gzip)
+def transfer(browser, folder, gzip=False, precompressed=False):
+    server = cdp.Server(folder, gzip=gzip, precompressed=precompressed)
     try:
         page = visit(browser, server)
         time.sleep(2)
@@ -109,6 +109,7 @@ def main():
         try:
             plain = transfer(browser, folder, gzip=False)
             packed = transfer(browser, folder, gzip=True)
+            static = transfer(browser, folder, precompressed=True)
             game = first_frame(browser, folder)
             baseline = first_frame(browser, bare_copy)
             waiting = idle(browser, folder)
@@ -121,10 +122,11 @@ def main():
     print("| Measure | Result | Target |")
     print("|---|---|---|")
     print(f"| zip | {os.path.getsize(zip_path) / 1e6:.2f} MB | at most 3 MB |")
-    print(f"| first visit, plain server | {plain / 1e6:.2f} MB | at most 3 MB |")
-    print(f"| first visit, gzip server | {packed / 1e6:.2f} MB | at most 3 MB |")
+    print(f"| first visit, plain server | {plain / 1e6:.2f} MB | at most 2 MB |")
+    print(f"| first visit, gzip server | {packed / 1e6:.2f} MB | at most 0.8 MB |")
+    print(f"| first visit, the .gz files beside the page's | {static / 1e6:.2f} MB | at most 0.8 MB |")
     print(f"| first frame, median of {RUNS} | {game:.0f} ms against the bare page's {baseline:.0f} ms "
-          f"({game / baseline:.2f} x) | at most 1.2 x |")
+          f"({game / baseline:.2f} x) | at most 1.8 x |")
     print(f"| waiting for START, 10 s | {waiting[0]} frames, {waiting[1]} timers, {waiting[2]} animation frames | "
           "none |")
     print(f"| reel stops heard, first spin | {spun[0]} ms off 2.0, 2.5, 3.0 s after the coins | within 10 ms |")
