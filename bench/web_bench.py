@@ -124,7 +124,7 @@ def main():
     print(f"| zip | {os.path.getsize(zip_path) / 1e6:.2f} MB | at most 3 MB |")
     print(f"| first visit, plain server | {plain / 1e6:.2f} MB | at most 2 MB |")
     print(f"| first visit, gzip server | {packed / 1e6:.2f} MB | at most 0.8 MB |")
-    print(f"| first visit, the .gz files beside the page's | {static / 1e6:.2f} MB | at most 0.8 MB |")
+    print(f"| first visit, the .br and .gz files beside the page's | {static / 1e6:.2f} MB | at most 0.8 MB |")
     print(f"| first frame, median of {RUNS} | {game:.0f} ms against the bare page's {baseline:.0f} ms "
           f"({game / baseline:.2f} x) | at most 1.8 x |")
     print(f"| waiting for START, 10 s | {waiting[0]} frames, {waiting[1]} timers, {waiting[2]} animation frames | "
