@@ -1,20 +1,22 @@
-"""The functions of a linked program that can be on the stack while it waits.
+"""Links one of the page's programs so that Asyncify instruments only the
+functions that can be on the stack while it waits, and checks it did.
 
-Asyncify must instrument every function between the program's entry and a
-wait (an import that sleeps), and need instrument no other. This reads the
-program's wasm (with its name section) and its JS, and follows the calls
-back from each wait: direct calls, and indirect ones (call_indirect, and the
-exception wrappers invoke_*, which call through the table from JS) to every
-function in the table of the same signature, which is all a wasm engine
-lets them reach. A wait is an import named in Asyncify's imports, or one
-whose JS sleeps through Asyncify; one that sleeps without being named is an
-error, as Asyncify would not unwind through it.
-
-Used as the linker launcher of the page's programs (web.cmake):
-    waits.py LIST -- EM++ ARGS... -o FOLDER/NAME.js ...
-links with -sASYNCIFY_ONLY=@LIST, derives the list from what was linked,
-links again if the list was not that one, checks that every function that
-can wait is instrumented, and takes the name section out again."""
+Used as their linker launcher (web.cmake):
+    waits.py RECORDED FOLDER -- EM++ ARGS... -o PAGE/NAME.js ...
+A wait is an import in Asyncify's imports (Emscripten's own and the link's
+-sASYNCIFY_IMPORTS); one whose JS sleeps through Asyncify without being
+named there stops the build, as Asyncify would not unwind through it. The
+functions to instrument are those that reach a wait by direct calls, read
+from the linked program's code, and those of RECORDED (the functions the
+page's tests saw on a waiting stack: the way through virtual calls,
+std::function and the exception wrappers, which the code cannot tell).
+The program is linked with the list made last time (FOLDER/PAGE.only.json),
+and again if it calls for another; every function on the list must then
+read Asyncify's state (be instrumented), or the build stops. The name
+section is taken out of the wasm, and FOLDER/PAGE.SHA256.json keeps the
+names and which functions are instrumented, for the tests, which see the
+program's stacks by function index. BRIMVALE_ASYNCIFY_ALL=1 links with
+every function instrumented, to record the stacks afresh."""
 
 import ast
 import fnmatch
@@ -87,7 +89,6 @@ class Module:
         self.functions = []   # type of each defined function
         self.bodies = []      # (start, end) of each defined function's code
         self.names = {}       # function index -> name
-        self.global_names = {}
         self.data = data
         for kind, _, start, end in sections(data):
             r = Reader(data, start)
@@ -133,11 +134,10 @@ class Module:
                 while r.at < end:
                     sub, size = r.byte(), r.u()
                     after = r.at + size
-                    if sub in (1, 7):
-                        table = self.names if sub == 1 else self.global_names
+                    if sub == 1:
                         for _ in range(r.u()):
                             index = r.u()
-                            table[index] = r.name()
+                            self.names[index] = r.name()
                     r.at = after
 
     @staticmethod
@@ -156,13 +156,13 @@ class Module:
         return self.types[self.imports[function][2] if function < imported else self.functions[function - imported]]
 
     def code(self, index):
-        """The direct callees and the globals read or set by a defined function."""
+        """The direct callees, the globals read or set, and those set in order, of a defined function."""
         start, end = self.bodies[index]
         r = Reader(self.data, start)
         for _ in range(r.u()):
             r.u()
             r.byte()
-        calls, globals_ = set(), set()
+        calls, globals_, sets = set(), set(), []
         while r.at < end:
             op = r.byte()
             if op in NO_IMMEDIATE:
@@ -178,7 +178,10 @@ class Module:
                 r.u()
                 r.u()
             elif op in (0x23, 0x24):
-                globals_.add(r.u())
+                index_ = r.u()
+                globals_.add(index_)
+                if op == 0x24:
+                    sets.append(index_)
             elif op in ONE_INDEX:
                 r.u()
             elif op == 0x0E:
@@ -205,7 +208,7 @@ class Module:
                     r.u()
             else:
                 raise ValueError(f"opcode {op:#x} at {r.at - 1} of function {index}")
-        return calls, globals_
+        return calls, globals_, sets
 
 
 def js_functions_that_sleep(js):
@@ -267,7 +270,7 @@ def analyse(m, js, async_patterns):
     state = state_global(m, runtime)
     callers, instrumented = {}, set()
     for f in functions:
-        calls, globals_ = m.code(f - imported)
+        calls, globals_, _ = m.code(f - imported)
         for callee in calls:
             callers.setdefault(callee, set()).add(f)
         if state in globals_:
@@ -281,21 +284,12 @@ def analyse(m, js, async_patterns):
 
 
 def state_global(m, runtime):
-    """Asyncify's state: the global its start_unwind sets (named __asyncify_state where named)."""
-    for index, name in m.global_names.items():
-        if name == "__asyncify_state":
-            return index
-    imported = len(m.imports)
+    """Asyncify's state: the global its asyncify_start_unwind sets first."""
     for f in runtime:
         if m.names[f] == "asyncify_start_unwind":
-            start, end = m.bodies[f - imported]
-            r = Reader(m.data, start)
-            for _ in range(r.u()):
-                r.u()
-                r.byte()
-            while r.at < end:
-                if r.byte() == 0x24:
-                    return r.u()
+            sets = m.code(f - len(m.imports))[2]
+            if sets:
+                return sets[0]
     raise ValueError("no Asyncify in the program")
 
 
@@ -362,7 +356,7 @@ def main():
         m = Module(wasm)
         direct, instrumented, undeclared = analyse(m, js, patterns)
         if undeclared:
-            fail(f"{', '.join(sorted(undeclared))} sleep through Asyncify but are not in ASYNCIFY_IMPORTS")
+            fail("not in ASYNCIFY_IMPORTS, though they sleep through Asyncify: " + ", ".join(sorted(undeclared)))
         # The recorded functions this program has, and those that call a wait.
         needed = (recorded & set(m.names.values())) | {m.names[f] for f in direct}
         wanted = sorted({list_entry(n) for n in needed})
@@ -373,7 +367,7 @@ def main():
         write_list(listing, wanted)  # and link again with it
     sys.stdout.write(done.stdout)
     index = {name: f for f, name in m.names.items() if f >= len(m.imports)}
-    missing = sorted(n for n in needed if index[n] not in instrumented)
+    missing = sorted(n for n in needed if n in index and index[n] not in instrumented)
     if missing:
         fail("not instrumented, though on the way to a wait: " + "; ".join(missing))
     shipped = without_names(wasm)
