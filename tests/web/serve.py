@@ -29,6 +29,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if not self.path.split("?")[0].endswith("/"):
                 return super().send_head()  # redirected to the folder's own address
             path = os.path.join(path, "index.html")
+        # A cache must keep each encoding apart, the plain file's included.
+        self.varies = any(os.path.isfile(path + suffix) for suffix in (".br", ".gz"))
         if os.path.isfile(path):
             taken = accepted(self.headers.get("Accept-Encoding", ""))
             for encoding, suffix in (("br", ".br"), ("gzip", ".gz")):
@@ -38,10 +40,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     self.send_header("Content-Type", self.guess_type(path))
                     self.send_header("Content-Encoding", encoding)
                     self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
-                    self.send_header("Vary", "Accept-Encoding")
                     self.end_headers()
                     return f
         return super().send_head()
+
+    def end_headers(self):
+        if getattr(self, "varies", False):
+            self.send_header("Vary", "Accept-Encoding")
+        super().end_headers()
 
 
 def main():

@@ -1,5 +1,6 @@
 """serve.py sends a file's .br or .gz in its place, with its Content-Encoding,
-only to a client that takes that encoding, and the file itself otherwise."""
+only to a client that takes that encoding, and the file itself otherwise;
+either way it tells caches that the answer varies with Accept-Encoding."""
 
 import functools
 import http.client
@@ -50,8 +51,8 @@ def main():
             body = reply.read()
             connection.close()
             want = {"br": b".br", "gzip": b".gz", None: plain}[sent]
-            got = (reply.getheader("Content-Encoding"), body, reply.getheader("Content-Type"))
-            if got != (sent, want, "application/wasm"):
+            got = (reply.getheader("Content-Encoding"), body, reply.getheader("Content-Type"), reply.getheader("Vary"))
+            if got != (sent, want, "application/wasm", "Accept-Encoding"):
                 failed += 1
                 print(f"FAIL  Accept-Encoding {accept!r} with {beside}: sent {got}")
     finally:
