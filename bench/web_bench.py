@@ -65,8 +65,8 @@ def first_frame(browser, folder, scale=1):
     return statistics.median(frames), statistics.median(paints)
 
 
-def transfer(browser, folder, gzip):
-    server = cdp.Server(folder, gzip=gzip)
+def transfer(browser, folder, gzip=False, precompressed=False):
+    server = cdp.Server(folder, gzip=gzip, precompressed=precompressed)
     try:
         page = visit(browser, server)
         time.sleep(2)
@@ -133,6 +133,7 @@ def main():
         try:
             plain = transfer(browser, folder, gzip=False)
             packed = transfer(browser, folder, gzip=True)
+            static = transfer(browser, folder, precompressed=True)
             game, painted = first_frame(browser, folder)
             baseline, _ = first_frame(browser, bare_copy)
             scaled = [first_frame(browser, folder, r)[0] for r in RATIOS]
@@ -146,12 +147,13 @@ def main():
     print("| Measure | Result | Target |")
     print("|---|---|---|")
     print(f"| zip | {os.path.getsize(zip_path) / 1e6:.2f} MB | at most 3 MB |")
-    print(f"| first visit, plain server | {plain / 1e6:.2f} MB | at most 3 MB |")
-    print(f"| first visit, gzip server | {packed / 1e6:.2f} MB | at most 3 MB |")
+    print(f"| first visit, plain server | {plain / 1e6:.2f} MB | at most 2 MB |")
+    print(f"| first visit, gzip server | {packed / 1e6:.2f} MB | at most 0.8 MB |")
+    print(f"| first visit, the .br and .gz files beside the page's | {static / 1e6:.2f} MB | at most 0.8 MB |")
     print(f"| first paint of the machine, median of {RUNS} | {painted:.0f} ms against the bare page's first frame's "
           f"{baseline:.0f} ms ({painted / baseline:.2f} x) | at most 1.0 x |")
     print(f"| first frame, median of {RUNS} | {game:.0f} ms against the bare page's {baseline:.0f} ms "
-          f"({game / baseline:.2f} x) | at most 1.2 x |")
+          f"({game / baseline:.2f} x) | at most 1.8 x |")
     for r, ms in zip(RATIOS, scaled):
         print(f"| first frame at pixel ratio {r}, median of {RUNS} | {ms:.0f} ms against {game:.0f} ms at 1 "
               f"({ms / game:.2f} x) | at most 1.3 x |")

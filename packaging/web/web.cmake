@@ -7,10 +7,16 @@ endif()
 list(PREPEND CMAKE_FIND_ROOT_PATH "${BRIMVALE_WEB_PREFIX}")
 list(APPEND CMAKE_PREFIX_PATH "${BRIMVALE_WEB_PREFIX}")
 
-# A new prefix (new versions or recipe) is looked in afresh.
-foreach(package SDL2 SDL2_ttf SDL2_image GTest)
-    if(DEFINED CACHE{${package}_DIR} AND NOT "${${package}_DIR}" MATCHES "^${BRIMVALE_WEB_PREFIX}/")
-        unset(${package}_DIR CACHE)
+# A new prefix (new versions or recipe) is looked in afresh: whatever was
+# found in another prefix beside it (the packages' folders, and FreeType's
+# library and headers, which SDL_ttf's package finds) is found again.
+get_filename_component(prefixes "${BRIMVALE_WEB_PREFIX}" DIRECTORY)
+get_cmake_property(cached CACHE_VARIABLES)
+foreach(entry IN LISTS cached)
+    string(FIND "${${entry}}" "${prefixes}/" in_prefixes)
+    string(FIND "${${entry}}" "${BRIMVALE_WEB_PREFIX}/" in_prefix)
+    if(in_prefixes EQUAL 0 AND NOT in_prefix EQUAL 0 AND NOT entry STREQUAL "BRIMVALE_WEB_PREFIX")
+        unset(${entry} CACHE)
     endif()
 endforeach()
 include("${PROJECT_SOURCE_DIR}/cmake/static_sdl_libraries.cmake")
@@ -53,16 +59,21 @@ add_link_options(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEM
                  # SDL's audio resumes on the first gesture, and calls back (a file: the
                  # names begin with "$", which no shell or make would pass on).
                  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/packaging/web/library-functions.json"
-                 # Asyncify readies every function that might be on the way to a
-                 # wait; the font, decoding, and blitting code never is, and runs
-                 # faster and smaller as it stands. (The pictures' and painter's
-                 # code is: the browser decodes a JPEG while the program sleeps.)
+                 # The test programs under Node: Asyncify readies every function
+                 # that might be on the way to a wait but the font, decoding and
+                 # blitting code, which never is. (The page's programs take the
+                 # list brimvale_web_page gives them instead.)
                  "-sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/packaging/web/asyncify-remove.json")
 
 # Linked for size (55 kB less than at -O3): the browser compiles each
 # function as it is first called, on the page's own thread, and a smaller
 # program is fetched and started sooner.
 add_link_options(-Os)
+# The whole program optimised at its link, with the libraries built as
+# bitcode (build-deps.sh); and Emscripten's small allocator, since the game
+# allocates little and on one thread (1.63 to 1.60 MB with both).
+add_compile_options(-flto)
+add_link_options(-flto -sMALLOC=emmalloc)
 
 # The test programs run under Node (whose own fetch cannot load a .wasm).
 find_program(BRIMVALE_NODE NAMES node nodejs REQUIRED)
@@ -88,8 +99,14 @@ function(brimvale_web_page target)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME brimvale SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${page}")
     target_link_options(${target} PRIVATE -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=Brimvale
                         -sFORCE_FILESYSTEM "--pre-js=${shell}/pre.js")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js" "${shell}/asyncify-remove.json"
-                 "${shell}/library-functions.json")
+    # Asyncify instruments only the functions that can be on the way to a
+    # wait: those that call one directly, found in the linked program, and
+    # those reached through a virtual call or std::function, which the page's
+    # tests record (asyncify-only.json) and check on every wait they see.
+    set_target_properties(${target} PROPERTIES CXX_LINKER_LAUNCHER
+        "${BRIMVALE_FONT_PYTHON};${shell}/waits.py;${shell}/asyncify-only.json;${CMAKE_BINARY_DIR}/functions;--")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js" "${shell}/asyncify-only.json"
+                 "${shell}/waits.py" "${shell}/library-functions.json")
     # Every file of the page, listed here alone: the page's service worker
     # keeps them for offline play (page_files.cmake writes the list).
     set(sounds ${BRIMVALE_SOUNDS})

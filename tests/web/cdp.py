@@ -13,9 +13,13 @@ import shutil
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import serve  # noqa: E402
 
 CHROMIUM = os.environ.get("BRIMVALE_CHROMIUM", "/usr/bin/chromium")
 
@@ -252,14 +256,16 @@ class Server:
     """The page's folder served on 127.0.0.1 under a subfolder; every request
     is logged, and the names in `hidden` are answered 404."""
 
-    def __init__(self, folder, prefix="/games/brimvale/", gzip=False):
+    def __init__(self, folder, prefix="/games/brimvale/", gzip=False, precompressed=False):
         self.prefix = prefix
         self.gzip = gzip  # as most web servers send: compressed where the browser takes it
         self.requests = []
         self.hidden = set()
         server = self
+        # Or the .br or .gz the build put beside a file, as serve.py sends them.
+        base = serve.Handler if precompressed else http.server.SimpleHTTPRequestHandler
 
-        class Handler(http.server.SimpleHTTPRequestHandler):
+        class Handler(base):
             extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
                               ".js": "text/javascript"}
 

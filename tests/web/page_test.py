@@ -1,12 +1,16 @@
 """The page in headless Chromium, driven through its DevTools protocol, as a
 visitor gets it: served from a subfolder, at a desktop's and a phone's
 viewport, played by keyboard, mouse and touch, heard through Web Audio.
-    page_test.py [--shots DIR] [--only NAME] PAGE-FOLDER
+    page_test.py [--shots DIR] [--only NAME] [--functions DIR] PAGE-FOLDER
 PAGE-FOLDER is served as a subfolder; its error-page/ folder holds the game
-with a START that fails once.
+with a START that fails once. DIR holds what the build wrote of each
+program's functions (packaging/web/waits.py): every stack a case sees the
+program wait with must be all instrumented by Asyncify, and DIR/seen.json
+gets the functions on them.
 Each case runs in a tab of its own; the table at the end lists them."""
 
 import argparse
+import hashlib
 import json
 import os
 import subprocess
@@ -20,6 +24,7 @@ import cdp  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROBE = open(os.path.join(os.path.dirname(__file__), "probe.js")).read()
+WAITS = open(os.path.join(os.path.dirname(__file__), "waits.js")).read()
 TITLE = 'Brimvale "777"'  # the application's title, as a page title reads (runs of spaces are one)
 DESIGN_W, DESIGN_H = 867, 681
 START = (472 + 79 // 2, 552 + 79 // 2)  # the middle of the START button, in design pixels
@@ -108,8 +113,9 @@ class Visit:
         """`until`: what to wait for, the game's first frame unless told."""
         self.ctx = ctx
         self.width, self.height, self.scale = width, height, scale
+        self.program = os.path.join(ctx.folder, page, "brimvale.wasm")
         hide = "".join(f"window.{name} = undefined;" for name in withheld)  # as a browser that lacks them
-        self.page = cdp.Page(ctx.browser, width, height, scale, inject=hide + inject + PROBE + CANVAS_JS)
+        self.page = cdp.Page(ctx.browser, width, height, scale, inject=hide + inject + PROBE + WAITS + CANVAS_JS)
         self.page.navigate(ctx.server.url + page)
         self.page.wait_for(until, 30)
         if until == PLAYING:
@@ -176,7 +182,9 @@ class Visit:
     def close(self):
         self.page.pump()
         errors = list(self.page.console)
+        stacks = self.js("Object.values(__waits)")
         self.page.close()
+        self.ctx.check_waits(self.program, stacks)
         return errors
 
 
@@ -1127,24 +1135,50 @@ CASES = [
 
 
 class Context:
-    def __init__(self, folder, shots):
+    def __init__(self, folder, shots, functions):
         self.folder = folder
         self.server = cdp.Server(folder)
         self.browser = cdp.Browser()
         self.shots = shots
+        self.functions = functions
+        self.seen = set()
+
+    def check_waits(self, program, stacks):
+        """Every function on a stack the program waited with is instrumented
+        by Asyncify: one that is not would be run afresh, not resumed."""
+        if not self.functions:
+            return
+        with open(program, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        records = [n for n in os.listdir(self.functions) if n.endswith(f".{digest}.json")]
+        check(records, f"the build wrote no record of {program}'s functions")
+        with open(os.path.join(self.functions, records[0])) as f:
+            built = json.load(f)
+        instrumented = set(built["instrumented"])
+        missing = set()
+        for stack in stacks:
+            names = [built["names"][str(i)] for i in stack if str(i) in built["names"]]
+            self.seen.update(names)
+            missing.update(built["names"][str(i)] for i in stack if i not in instrumented)
+        check(not missing, "waited through functions Asyncify left as they were (packaging/web/asyncify-only.json "
+              "lacks them): " + "; ".join(sorted(missing)))
 
     def close(self):
         self.browser.close()
         self.server.close()
+        if self.functions:
+            with open(os.path.join(self.functions, "seen.json"), "w") as f:
+                json.dump(sorted(self.seen), f, indent=0)
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--shots")
     ap.add_argument("--only")
+    ap.add_argument("--functions")
     ap.add_argument("folder")
     args = ap.parse_args()
-    ctx = Context(os.path.abspath(args.folder), args.shots)
+    ctx = Context(os.path.abspath(args.folder), args.shots, args.functions)
     failed = 0
     try:
         for name, case in CASES:

@@ -6,7 +6,9 @@
   --hold NAME                 send half of this file, and the rest once a line
                               "release" comes on stdin (a slow connection, held)
 A line "offline" on stdin makes it drop every request unanswered, as a lost
-network would, until a line "online"; PORT 0 takes a free port."""
+network would, until a line "online"; PORT 0 takes a free port. A file with
+a .br or .gz beside it is sent as that, with its Content-Encoding, to a
+browser that takes it."""
 
 import argparse
 import functools
@@ -14,6 +16,49 @@ import http.server
 import os
 import sys
 import threading
+
+
+def accepted(header):
+    """The encodings an Accept-Encoding header takes (none refused by q=0)."""
+    taken = set()
+    for part in header.split(","):
+        name, _, params = part.strip().partition(";")
+        q = params.strip()
+        if not (q.startswith("q=") and float(q[2:] or 0) == 0):
+            taken.add(name.strip().lower())
+    return taken
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".js": "text/javascript", ".webmanifest": "application/manifest+json"}
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            if not self.path.split("?")[0].endswith("/"):
+                return super().send_head()  # redirected to the folder's own address
+            path = os.path.join(path, "index.html")
+        # A cache must keep each encoding apart, the plain file's included.
+        self.varies = any(os.path.isfile(path + suffix) for suffix in (".br", ".gz"))
+        if os.path.isfile(path):
+            taken = accepted(self.headers.get("Accept-Encoding", ""))
+            for encoding, suffix in (("br", ".br"), ("gzip", ".gz")):
+                if encoding in taken and os.path.isfile(path + suffix):
+                    f = open(path + suffix, "rb")
+                    self.send_response(200)
+                    self.send_header("Content-Type", self.guess_type(path))
+                    self.send_header("Content-Encoding", encoding)
+                    self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+                    self.end_headers()
+                    return f
+        return super().send_head()
+
+    def end_headers(self):
+        if getattr(self, "varies", False):
+            self.send_header("Vary", "Accept-Encoding")
+        super().end_headers()
+
 
 
 def main():
@@ -28,10 +73,7 @@ def main():
     released = threading.Event()
     offline = threading.Event()
 
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                          ".js": "text/javascript", ".webmanifest": "application/manifest+json"}
-
+    class Serving(Handler):
         def do_GET(self):
             if offline.is_set():
                 self.close_connection = True
@@ -66,7 +108,7 @@ def main():
             pass
 
     httpd = http.server.ThreadingHTTPServer(("127.0.0.1", args.port),
-                                            functools.partial(Handler, directory=os.path.abspath(args.folder)))
+                                            functools.partial(Serving, directory=os.path.abspath(args.folder)))
     httpd.daemon_threads = True
     print(f"web: open http://127.0.0.1:{httpd.server_address[1]}{args.prefix} (Ctrl+C stops)", flush=True)
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
