@@ -53,6 +53,10 @@ public:
     virtual void sleep(Millis span) = 0;
 };
 
+// The output the game's sounds play on: the system's own where it has one
+// (ui/sdl/system_seam.h), else SDL's. `clock` is the event loop's.
+std::unique_ptr<AudioOutput> makeAudioOutput(std::function<Millis()> clock);
+
 // SDL's default output device, at a buffer of a few milliseconds (by
 // driver, bufferFrames()), so that what is heard lies close to what the
 // game does. SDL's audio
