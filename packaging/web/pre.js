@@ -64,6 +64,16 @@ if (Module['brimvaleCode']) {
             } catch (e) {
                 return null;
             }
+            // The context never plays pure silence: WebKit's output drops
+            // the first 10 to 20 ms of a sound that follows a silence. A
+            // millionth of full scale is below the least step of a 16-bit
+            // sample, and so never heard.
+            if (context.createConstantSource) {
+                var floor = context.createConstantSource();
+                floor.offset.value = 1e-6;
+                floor.connect(context.destination);
+                floor.start();
+            }
         }
         return context;
     };
