@@ -28,7 +28,7 @@ REELS = [(60, 192, 197, 321), (268, 192, 197, 321), (476, 192, 197, 321)]
 BALANCE = (336, 640, 105, 28)
 STOPS_MS = (2000, 2500, 3000)  # after START, so after the coins begin
 STOP_SLACK_MS = 60  # what the page's audio pipeline may add or take; the benchmark measures it
-STEP_SLACK_MS = 15  # two of SDL's 256-frame audio buffers, and a little
+STEP_SLACK_MS = 15  # a step or two of the audio context's clock, as the probe reads it, and a little
 
 # Reads the canvas in JavaScript: the design rectangle's pixels as a
 # mask of those for which `test(r, g, b)` holds, and what the mask holds.

@@ -29,23 +29,29 @@
 
   // Each buffer the page starts, placed on the page's clock once its
   // context plays (a context's clock stands still until then); one stopped
-  // before it began was never heard.
+  // before it began was never heard. A context's clock is laid against the
+  // page's by the freshest reading of its time yet (the least lag of the
+  // page's clock behind it): its time moves on in steps, and an engine's
+  // output timestamp may not keep time (WebKit's runs at twice the rate).
   var started = [];
+  function offset(context) {
+    if (context.state === "running" && context.currentTime > 0) {
+      var lag = performance.now() - context.currentTime * 1000;
+      if (context.__lag === undefined || lag < context.__lag) context.__lag = lag;
+    }
+    return context.__lag;
+  }
   function heard() {
     var out = [];
     started.forEach(function (s) {
-      var context = s.context;
-      if (s.dropped) return;
-      if (s.page === undefined) {
-        if (context.state !== "running") return;
-        var stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : {};
-        if (stamp.performanceTime && stamp.contextTime) s.page = stamp.performanceTime + (s.when - stamp.contextTime) * 1000;
-        else if (context.currentTime > 0) s.page = performance.now() + (s.when - context.currentTime) * 1000;
-        else return;
-      }
+      var lag = offset(s.context);
+      if (s.dropped || lag === undefined) return;
       s.parts.forEach(function (p) {
         var end = Math.min(p.end, s.until - s.when);
-        if (p.start < end) out.push({ start: s.page + p.start * 1000, end: s.page + end * 1000, crossings: p.crossings });
+        if (p.start < end) {
+          out.push({ start: Math.round(lag + (s.when + p.start) * 1000), end: Math.round(lag + (s.when + end) * 1000),
+                     crossings: p.crossings });
+        }
       });
     });
     return out.sort(function (x, y) { return x.start - y.start; });
@@ -60,10 +66,12 @@
       this.__heard = { context: context, when: Math.max(when || 0, context.currentTime), until: Infinity,
                        parts: parts(this.buffer) };
       started.push(this.__heard);
+      offset(context);
       return start.apply(this, arguments);
     };
     Source.prototype.stop = function (when) {
       var s = this.__heard;
+      offset(this.context);
       if (s) {
         var at = Math.max(when || 0, this.context.currentTime);
         if (this.context.state !== "running" || at <= s.when) s.dropped = true;
