@@ -424,6 +424,9 @@ HELD_SUSPENDED_JS = """
 """
 
 
+NO_WEB_AUDIO_JS = "window.AudioContext = undefined; window.webkitAudioContext = undefined;"
+
+
 def silent_spin_case(inject, press):
     """A spin whose sounds are not heard: each still takes its length, no
     more (the coins 920 ms, each clunk 222 ms), and the reels spin between."""
@@ -542,6 +545,7 @@ CASES = [
     ("an error in a handler is shown, and the game goes on", case_error_box),
     ("silent before the first gesture, each sound still taking its time", silent_spin_case("", press_by_script)),
     ("a context held suspended: each sound silent, taking its time", silent_spin_case(HELD_SUSPENDED_JS, press_space_at)),
+    ("without Web Audio: each sound silent, taking its time", silent_spin_case(NO_WEB_AUDIO_JS, press_space_at)),
     ("heard at a sound server: whole, and in time", case_heard),
 ]
 
