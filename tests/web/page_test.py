@@ -14,6 +14,7 @@ import sys
 import time
 import traceback
 import urllib.request
+import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -495,37 +496,62 @@ def heard_whole(segment, name):
                   f"{name} heard with a gap of {ms} ms at {at} ms, which the file lacks: {segment}")
 
 
+def file_ms(name):
+    with wave.open(os.path.join(ASSETS, name)) as w:
+        return w.getnframes() * 1000 / w.getframerate()
+
+
+def heard_spin(server, v):
+    """One spin by Space, as heard: the coins whole, the three clunks whole
+    at their times after them, and a win's pings; what was heard, and how
+    many pings."""
+    t0 = server.now()
+    press_space(v)
+    # A second of silence follows the coins; a longer one, the spin.
+    segments = server.wait_quiet(t0, quiet_ms=1500, timeout=120)
+    check(len(segments) >= 4, f"heard {segments}")
+    coins, stops = segments[0], segments[1:4]
+    heard_whole(coins, "coins.wav")
+    at = [round((s.onset - coins.onset) * 1000) for s in stops]
+    for s, got, due in zip(stops, at, STOPS_MS):
+        check(abs(got - due) <= HEARD_SLACK_MS, f"the stops heard at {at} ms after the coins")
+        heard_whole(s, "in.wav")
+    said = f"coins {coins.length_ms} ms, stops {at}"
+    last = stops[-1]
+    pings = server.segments(since=last.onset + last.length_ms / 1000 + 0.005, join_ms=10)
+    if not pings:
+        return said, 0
+    check(len(pings) in (1, 2, 3, 5, 10, 15, 20, 25, 50, 100, 200), f"{len(pings)} payout steps")
+    for p in pings:
+        heard_whole(p, "win.wav")
+    # The first step ticks a period after the last clunk has ended.
+    first = round((pings[0].onset - last.onset) * 1000)
+    check(first >= file_ms("in.wav") + 110 - 3, f"the first payout step heard {first} ms after the last clunk began")
+    gaps = [round((b.onset - a.onset) * 1000) for a, b in zip(pings, pings[1:])]
+    check(all(g >= 110 - 3 for g in gaps), f"payout steps heard closer than their period: {gaps}")
+    return said + f", {len(pings)} steps", len(pings)
+
+
 def case_heard(ctx):
-    """Spins heard at a sound server: the coins whole at START, the clunks
-    2.0, 2.5 and 3.0 s after them, a win's pings a period apart."""
+    """Spins heard at a sound server, until one has won: the coins whole at
+    START, the clunks 2.0, 2.5 and 3.0 s after them, a win's pings a period
+    apart."""
     with heard.SoundServer() as server:
         browser = ctx.launch(env=server.env, muted=False)
         try:
             v = Visit(ctx, browser=browser)
-            report = []
-            for spin in range(HEARD_SPINS):
-                t0 = server.now()
-                press_space(v)
-                # A second of silence follows the coins; a longer one, the spin.
-                segments = server.wait_quiet(t0, quiet_ms=1500, timeout=120)
-                check(len(segments) >= 4, f"spin {spin + 1}: heard {segments}")
-                coins, stops = segments[0], segments[1:4]
-                heard_whole(coins, "coins.wav")
-                at = [round((s.onset - coins.onset) * 1000) for s in stops]
-                report.append(f"coins {coins.length_ms} ms, stops {at}")
-                for s, got, due in zip(stops, at, STOPS_MS):
-                    check(abs(got - due) <= HEARD_SLACK_MS, f"spin {spin + 1}: the stops heard at {at} ms after the coins")
-                    heard_whole(s, "in.wav")
-                last = stops[-1]
-                pings = server.segments(since=last.onset + last.length_ms / 1000 + 0.005, join_ms=10)
-                if pings:
-                    check(len(pings) in (1, 2, 3, 5, 10, 15, 20, 25, 50, 100, 200), f"{len(pings)} payout steps")
-                    for p in pings:
-                        heard_whole(p, "win.wav")
-                    gaps = [round((b.onset - a.onset) * 1000) for a, b in zip(pings, pings[1:])]
-                    check(all(g >= 110 - 3 for g in gaps), f"payout steps heard closer than their period: {gaps}")
-                    report[-1] += f", {len(pings)} steps"
+            report, won = [], False
+            for spin in range(40):
+                if spin >= HEARD_SPINS and won:
+                    break
+                try:
+                    said, steps = heard_spin(server, v)
+                except Failure as e:
+                    raise Failure(f"spin {spin + 1}: {e}") from None
+                report.append(said)
+                won = won or steps > 0
             print("      heard: " + "; ".join(report), flush=True)
+            check(won, "no win in 40 spins")
             check(not v.close(), "console errors")
         finally:
             browser.close()
