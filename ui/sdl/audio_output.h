@@ -1,6 +1,7 @@
 // An output device for the sound player: opened in a format, fed PCM, asked
-// how far it has played, closed. SDL's device in the game; a virtual one,
-// in virtual time, in the tests. All of it is called on the event thread.
+// how far it has played, closed. SDL's device in the game (on the page,
+// Web Audio: ui/web/web_audio.cpp); a virtual one, in virtual time, in the
+// tests. All of it is called on the event thread.
 #pragma once
 
 #include <cstdint>
