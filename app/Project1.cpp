@@ -31,9 +31,9 @@ int main(int, char**) {
     try {
         ui::FontCache fonts;
         ui::SdlPlatform platform(fonts);
-        ui::SdlAudioOutput audio(
+        const auto audio = ui::makeAudioOutput(
             [&platform] { return std::chrono::duration_cast<std::chrono::milliseconds>(platform.now()).count(); });
-        ui::FileSoundPlayer sound(ui::defaultSoundDirs(BRIMVALE_DATADIR), audio);
+        ui::FileSoundPlayer sound(ui::defaultSoundDirs(BRIMVALE_DATADIR), *audio);
         ui::StdRandomSource random(ui::os::seedWords());
         ui::Application app(platform, sound, random, fonts);
         app.setTitle(kTitle);

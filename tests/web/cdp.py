@@ -24,6 +24,17 @@ import serve  # noqa: E402
 CHROMIUM = os.environ.get("BRIMVALE_CHROMIUM", "/usr/bin/chromium")
 
 
+def end_process(process, grace=10):
+    """Asks a process of ours to end, then makes it, and waits for it."""
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class WebSocket:
     """A WebSocket client (RFC 6455), text frames only, as the protocol needs."""
 
@@ -90,15 +101,18 @@ class WebSocket:
 class Browser:
     """One headless Chromium with a fresh profile, and its protocol."""
 
-    def __init__(self, extra_args=()):
+    def __init__(self, extra_args=(), env=None, muted=True):
+        """`env`: more of the environment (a sound server's); `muted`: as the
+        tests' browser is, unless it is to be heard."""
         self.profile = tempfile.mkdtemp(prefix="brimvale-chromium-")
         args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--disable-default-apps", "--mute-audio", f"--user-data-dir={self.profile}",
+                "--disable-default-apps", *(["--mute-audio"] if muted else []), f"--user-data-dir={self.profile}",
                 "--remote-debugging-port=0", *extra_args, "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses root otherwise
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                        env={**os.environ, **(env or {})})
         url = None
         deadline = time.time() + 30
         while time.time() < deadline:
@@ -154,13 +168,7 @@ class Browser:
         return reply["result"]
 
     def close(self):
-        if getattr(self, "process", None) and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(getattr(self, "process", None))
         shutil.rmtree(self.profile, ignore_errors=True)
 
 

@@ -16,9 +16,9 @@
 int main() {
     ui::FontCache fonts;
     ui::SdlPlatform platform(fonts);
-    ui::SdlAudioOutput audio(
+    const auto audio = ui::makeAudioOutput(
         [&platform] { return std::chrono::duration_cast<std::chrono::milliseconds>(platform.now()).count(); });
-    ui::FileSoundPlayer sound(ui::defaultSoundDirs(""), audio);
+    ui::FileSoundPlayer sound(ui::defaultSoundDirs(""), *audio);
     ui::StdRandomSource random;
     ui::Application app(platform, sound, random, fonts);
     app.setTitle("Brimvale  \"777\"");

@@ -18,9 +18,11 @@ import sys
 import time
 import traceback
 import urllib.request
+import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import heard  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROBE = open(os.path.join(os.path.dirname(__file__), "probe.js")).read()
@@ -32,7 +34,7 @@ REELS = [(60, 192, 197, 321), (268, 192, 197, 321), (476, 192, 197, 321)]
 BALANCE = (336, 640, 105, 28)
 STOPS_MS = (2000, 2500, 3000)  # after START, so after the coins begin
 STOP_SLACK_MS = 60  # what the page's audio pipeline may add or take; the benchmark measures it
-STEP_SLACK_MS = 15  # two of SDL's 256-frame audio buffers, and a little
+STEP_SLACK_MS = 15  # a step or two of the audio context's clock, as the probe reads it, and a little
 
 # Reads the canvas in JavaScript: the design rectangle's pixels as a
 # mask of those for which `test(r, g, b)` holds, and what the mask holds.
@@ -109,13 +111,15 @@ PLAYING = "window.__probe && __probe.frames > 0"
 class Visit:
     """A tab on the page, at a viewport."""
 
-    def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=(), inject="", until=PLAYING):
+    def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=(), browser=None, inject="",
+                 until=PLAYING):
         """`until`: what to wait for, the game's first frame unless told."""
         self.ctx = ctx
         self.width, self.height, self.scale = width, height, scale
         self.program = os.path.join(ctx.folder, page, "brimvale.wasm")
         hide = "".join(f"window.{name} = undefined;" for name in withheld)  # as a browser that lacks them
-        self.page = cdp.Page(ctx.browser, width, height, scale, inject=hide + inject + PROBE + WAITS + CANVAS_JS)
+        self.page = cdp.Page(browser or ctx.browser, width, height, scale,
+                             inject=hide + inject + PROBE + WAITS + CANVAS_JS)
         self.page.navigate(ctx.server.url + page)
         self.page.wait_for(until, 30)
         if until == PLAYING:
@@ -697,31 +701,153 @@ def case_error_box(ctx):
     check(not v.close(), "console errors")
 
 
-def case_silent_before_a_gesture(ctx):
-    """A page may not sound before the visitor's first gesture: a START by a
-    script's key (no gesture) plays nothing, yet each sound takes its time."""
-    v = Visit(ctx)
-    v.js("window.__frames = []; (function () { var put = CanvasRenderingContext2D.prototype.putImageData; "
-         "CanvasRenderingContext2D.prototype.putImageData = function () { __frames.push(performance.now()); "
-         "return put.apply(this, arguments); }; })()")
-    pressed = v.js("(function () { var t = performance.now(); ['keydown', 'keyup'].forEach(function (type) { "
-                   "window.dispatchEvent(new KeyboardEvent(type, {key: ' ', code: 'Space', keyCode: 32, "
-                   "bubbles: true})); }); return t; })()")
-    # The stake is shown once the silent coins have ended, and before a win
-    # could count the balance up.
-    time.sleep(1.5)
-    balance_reads_minus_five(v)
-    time.sleep(2.5)
-    frames = v.js("__frames")
-    check(v.js("__probe.sounds.length") == 0, "the page sounded before a gesture")
-    check(frames and frames[0] - pressed >= 900, f"the silent coins took {frames[0] - pressed if frames else 0:.0f} ms, "
-          "not their 920")
-    # The reels stop at their times, each held up by its silent clunk.
-    gaps = [(b - a, a - pressed) for a, b in zip(frames, frames[1:]) if b - a >= 190]
-    stops = [round(at) for gap, at in gaps]
-    check(len(gaps) >= 2, f"no reel stop held the game up: {frames}")
-    check(any(abs(at - 2000) <= STOP_SLACK_MS for at in stops), f"the first stop came at {stops}")
-    check(not v.close(), "console errors")
+# Every context the page makes is held suspended, as a browser may hold it
+# (a muted tab in the background): nothing it is given is ever heard.
+HELD_SUSPENDED_JS = """
+(function () {
+  var Made = window.AudioContext;
+  if (!Made) return;
+  window.AudioContext = function (options) {
+    var context = new Made(options);
+    context.suspend();
+    context.resume = function () { return Promise.resolve(); };
+    return context;
+  };
+  window.AudioContext.prototype = Made.prototype;
+})();
+"""
+
+
+NO_WEB_AUDIO_JS = "window.AudioContext = undefined; window.webkitAudioContext = undefined;"
+
+
+def silent_spin_case(inject, press):
+    """A spin whose sounds are not heard: each still takes its length, no
+    more (the coins 920 ms, each clunk 222 ms), and the reels spin between."""
+    def run(ctx):
+        v = Visit(ctx, inject=inject)
+        v.js("window.__frames = []; (function () { var put = CanvasRenderingContext2D.prototype.putImageData; "
+             "CanvasRenderingContext2D.prototype.putImageData = function () { __frames.push(performance.now()); "
+             "return put.apply(this, arguments); }; })()")
+        pressed = press(v)
+        # The stake is shown once the silent coins have ended, and before a
+        # win could count the balance up.
+        time.sleep(1.5)
+        balance_reads_minus_five(v)
+        time.sleep(2.5)
+        check(not v.sounds(), f"the page was heard: {v.sounds()}")
+        # The coins hold the game from START's handler on; a key's press may
+        # paint the button before it.
+        frames = [pressed] + v.js("__frames")
+        held = [(a, b - a) for a, b in zip(frames, frames[1:]) if b - a >= 500]
+        check(held and 900 <= held[0][1] <= 1100, f"the silent coins took {held[0][1] if held else 0:.0f} ms, "
+              "not their 920")
+        start = held[0][0]
+        frames = [f - start for f in frames if f >= start]
+        # The reels stop at their times, each held up by its silent clunk
+        # (222 ms), and by no more than it and a tick or two that drew the
+        # digit already shown.
+        stops = [round(a) for a, b in zip(frames, frames[1:]) if b - a >= 190]
+        check(len(stops) >= 2, f"no reel stop held the game up: {frames}")
+        check(any(abs(at - 2000) <= STOP_SLACK_MS for at in stops), f"the first stop came at {stops}")
+        check(all(b - a <= 600 for a, b in zip(frames[1:], frames[2:])), f"a sound held the game past its length: {frames}")
+        spun = [f for f in frames if 1000 <= f < 2000]
+        check(len(spun) >= 5, f"the reels hardly moved before the first stop: {len(spun)} paints")
+        check(not v.close(), "console errors")
+    return run
+
+
+def press_by_script(v):
+    """START by a script's key, which is no gesture: the page may not sound."""
+    return v.js("(function () { var t = performance.now(); ['keydown', 'keyup'].forEach(function (type) { "
+                "window.dispatchEvent(new KeyboardEvent(type, {key: ' ', code: 'Space', keyCode: 32, "
+                "bubbles: true})); }); return t; })()")
+
+
+def press_space_at(v):
+    t = v.now()
+    press_space(v)
+    return t
+
+
+# Heard at a sound server -----------------------------------------------------
+
+ASSETS = os.path.join(ROOT, "assets")
+HEARD_SPINS = int(os.environ.get("BRIMVALE_HEARD_SPINS", "3"))
+HEARD_SLACK_MS = 10   # the stops against the coins, as heard
+LENGTH_SLACK_MS = 10  # a sound's heard length against its file's
+
+
+def heard_whole(segment, name):
+    """A heard sound against its file: as long, and silent only where the file is."""
+    _, length, gaps = heard.file_segments(os.path.join(ASSETS, name))[0]
+    check(abs(segment.length_ms - length) <= LENGTH_SLACK_MS,
+          f"{name} heard for {segment.length_ms} ms, not its {length}: {segment}")
+    for at, ms in segment.gaps:
+        if ms >= 5:
+            check(any(abs(at - a) <= 3 and abs(ms - m) <= 3 for a, m in gaps),
+                  f"{name} heard with a gap of {ms} ms at {at} ms, which the file lacks: {segment}")
+
+
+def file_ms(name):
+    with wave.open(os.path.join(ASSETS, name)) as w:
+        return w.getnframes() * 1000 / w.getframerate()
+
+
+def heard_spin(server, v):
+    """One spin by Space, as heard: the coins whole, the three clunks whole
+    at their times after them, and a win's pings; what was heard, and how
+    many pings."""
+    t0 = server.now()
+    press_space(v)
+    # A second of silence follows the coins; a longer one, the spin.
+    segments = server.wait_quiet(t0, quiet_ms=1500, timeout=120)
+    check(len(segments) >= 4, f"heard {segments}")
+    coins, stops = segments[0], segments[1:4]
+    heard_whole(coins, "coins.wav")
+    at = [round((s.onset - coins.onset) * 1000) for s in stops]
+    for s, got, due in zip(stops, at, STOPS_MS):
+        check(abs(got - due) <= HEARD_SLACK_MS, f"the stops heard at {at} ms after the coins")
+        heard_whole(s, "in.wav")
+    said = f"coins {coins.length_ms} ms, stops {at}"
+    last = stops[-1]
+    pings = server.segments(since=last.onset + last.length_ms / 1000 + 0.005, join_ms=10)
+    if not pings:
+        return said, 0
+    check(len(pings) in (1, 2, 3, 5, 10, 15, 20, 25, 50, 100, 200), f"{len(pings)} payout steps")
+    for p in pings:
+        heard_whole(p, "win.wav")
+    # The first step ticks a period after the last clunk has ended.
+    first = round((pings[0].onset - last.onset) * 1000)
+    check(first >= file_ms("in.wav") + 110 - 3, f"the first payout step heard {first} ms after the last clunk began")
+    gaps = [round((b.onset - a.onset) * 1000) for a, b in zip(pings, pings[1:])]
+    check(all(g >= 110 - 3 for g in gaps), f"payout steps heard closer than their period: {gaps}")
+    return said + f", {len(pings)} steps", len(pings)
+
+
+def case_heard(ctx):
+    """Spins heard at a sound server, until one has won: the coins whole at
+    START, the clunks 2.0, 2.5 and 3.0 s after them, a win's pings a period
+    apart."""
+    with heard.SoundServer() as server:
+        browser = ctx.launch(env=server.env, muted=False)
+        try:
+            v = Visit(ctx, browser=browser)
+            report, won = [], False
+            for spin in range(40):
+                if spin >= HEARD_SPINS and won:
+                    break
+                try:
+                    said, steps = heard_spin(server, v)
+                except Failure as e:
+                    raise Failure(f"spin {spin + 1}: {e}") from None
+                report.append(said)
+                won = won or steps > 0
+            print("      heard: " + "; ".join(report), flush=True)
+            check(won, "no win in 40 spins")
+            check(not v.close(), "console errors")
+        finally:
+            browser.close()
 
 
 # The page's shell: its messages where the game cannot start, installing,
@@ -1113,7 +1239,10 @@ CASES = [
     ("Esc ends the game", case_escape_ends),
     ("a missing sound gives the tone", case_missing_sound),
     ("an error in a handler is shown, and the game goes on", case_error_box),
-    ("silent before the first gesture, each sound still taking its time", case_silent_before_a_gesture),
+    ("silent before the first gesture, each sound still taking its time", silent_spin_case("", press_by_script)),
+    ("a context held suspended: each sound silent, taking its time", silent_spin_case(HELD_SUSPENDED_JS, press_space_at)),
+    ("without Web Audio: each sound silent, taking its time", silent_spin_case(NO_WEB_AUDIO_JS, press_space_at)),
+    ("heard at a sound server: whole, and in time", case_heard),
     ("sharp where it is centred on half a pixel", case_sharp),
     ("the first paint is the first frame; the loading bar", case_first_paint),
     ("a START by Space while loading is taken", early_case(press_space)),
@@ -1162,6 +1291,11 @@ class Context:
             missing.update(built["names"][str(i)] for i in stack if i not in instrumented)
         check(not missing, "waited through functions Asyncify left as they were (packaging/web/asyncify-only.json "
               "lacks them): " + "; ".join(sorted(missing)))
+
+    def launch(self, env=None, muted=True):
+        """Another browser of the kind under test, with more environment;
+        the caller closes it."""
+        return cdp.Browser(env=env, muted=muted)
 
     def close(self):
         self.browser.close()

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ui/sdl/audio_output.h"
 #include "ui/sdl/system_seam.h"
 
 namespace ui::os {
@@ -66,5 +67,7 @@ void prepareAudio() {
     // the player has set is kept.
     ::setenv("PULSE_LATENCY_MSEC", "6", 0);
 }
+
+std::unique_ptr<AudioOutput> audioOutput(std::function<Millis()>) { return nullptr; }  // SDL's serves
 
 }  // namespace ui::os

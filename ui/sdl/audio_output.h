@@ -1,6 +1,7 @@
 // An output device for the sound player: opened in a format, fed PCM, asked
-// how far it has played, closed. SDL's device in the game; a virtual one,
-// in virtual time, in the tests. All of it is called on the event thread.
+// how far it has played, closed. SDL's device in the game (on the page,
+// Web Audio: ui/web/web_audio.cpp); a virtual one, in virtual time, in the
+// tests. All of it is called on the event thread.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,10 @@ public:
     virtual Millis now() = 0;
     virtual void sleep(Millis span) = 0;
 };
+
+// The output the game's sounds play on: the system's own where it has one
+// (ui/sdl/system_seam.h), else SDL's. `clock` is the event loop's.
+std::unique_ptr<AudioOutput> makeAudioOutput(std::function<Millis()> clock);
 
 // SDL's default output device, at a buffer of a few milliseconds (by
 // driver, bufferFrames()), so that what is heard lies close to what the

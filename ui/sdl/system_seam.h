@@ -5,10 +5,11 @@
 //
 // A new system's folder defines everything declared here, in namespace
 // ui::os, in a static library named brimvale_system that only the backend
-// links. It may use SDL itself and the toolkit's headers (ui/*.h), never
-// the rest of ui/sdl. What crosses the seam from SDL: the window as an
-// SDL_Window*, for the system's own calls on it (its scale, its error box,
-// a keyboard read apart from SDL's events), and keys as SDL key codes
+// links. It may use SDL itself, the toolkit's headers (ui/*.h) and the
+// audio output's interface (ui/sdl/audio_output.h), never the rest of
+// ui/sdl. What crosses the seam from SDL: the window as an SDL_Window*,
+// for the system's own calls on it (its scale, its error box, a keyboard
+// read apart from SDL's events), and keys as SDL key codes
 // (KeyEvent::sdlKey). Everything else is the toolkit's Font and standard
 // C++: paths, bytes, text in UTF-8. Where a system has nothing to add, it
 // gives the plain answer (no alert files, scale 1, the display as the
@@ -28,6 +29,10 @@
 #include "ui/controls.h"
 
 struct SDL_Window;
+
+namespace ui {
+class AudioOutput;
+}
 
 namespace ui::os {
 
@@ -54,6 +59,10 @@ bool alertSoundOff();
 
 // Called before SDL's audio starts: picks and quiets the system's drivers.
 void prepareAudio();
+
+// The system's own output for the sounds (ui/sdl/audio_output.h), where
+// SDL's does not serve; nullptr where it does. `clock` is the event loop's.
+std::unique_ptr<AudioOutput> audioOutput(std::function<Millis()> clock);
 
 // The process among others, set up first thing in main. Standard
 // descriptors handed over closed are opened on the null device, so that

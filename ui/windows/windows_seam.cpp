@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/sdl/audio_output.h"
 #include "ui/sdl/system_seam.h"
 #include "ui/windows/gdi_faces.h"
 #include "ui/windows/system.h"
@@ -44,6 +45,8 @@ std::vector<fs::path> alertSoundFiles() {
 bool alertSoundOff() { return windows::defaultAlertOff(); }
 
 void prepareAudio() {}  // SDL's own choice of drivers
+
+std::unique_ptr<AudioOutput> audioOutput(std::function<Millis()>) { return nullptr; }  // SDL's serves
 
 // A window program has no standard descriptors to mend, and Windows asks it
 // to end through its window, as SDL reports.
