@@ -242,9 +242,10 @@ void prepareDisplay() {
     // SDL_Init always asks for the session bus; where there is none, D-Bus
     // forks dbus-launch to start one, which the game would not use (it
     // neither composes text nor holds off the screen saver). An address of
-    // no kind D-Bus knows makes it give up at once.
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !sessionBusInRuntimeFolder())
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // no kind D-Bus knows makes it give up at once. D-Bus takes an empty
+    // address for none, and would fork for it too.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if ((!bus || !*bus) && !sessionBusInRuntimeFolder()) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     // Before SDL connects, so that SDL keeps it (onXError).
     earlierHandler = XSetErrorHandler(onXError);
     // SDL lists each screen's monitors from screen 0 on, whichever the

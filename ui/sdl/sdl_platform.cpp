@@ -273,6 +273,7 @@ void SdlPlatform::keepDesignSize() {
 }
 
 std::optional<InputEvent> SdlPlatform::pollInput() {
+    os::endSignalsToLoop();  // the loop now ends the game on them
     if (pending_.empty()) collectInput();
     return pending_.pop();
 }

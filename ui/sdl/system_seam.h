@@ -61,8 +61,12 @@ void openStandardDescriptors();
 // SIGTERM, SIGINT and SIGHUP ask the game to end at once: endRequested()
 // turns true and endWakeDescriptor() (-1 where there is none) turns
 // readable, for a wait that must wake for it. Signals ignored when the
-// program started (nohup) stay ignored.
+// program started (nohup) stay ignored. Until endSignalsToLoop() is called,
+// as the event loop first looks for input, such a signal ends the process
+// on the spot with status 0: start-up may be stuck where nothing wakes.
+// A write to a closed pipe fails with EPIPE and ends nothing.
 void catchEndSignals();
+void endSignalsToLoop();
 bool endRequested();
 int endWakeDescriptor();
 

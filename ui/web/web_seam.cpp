@@ -98,6 +98,7 @@ bool alertSoundOff() { return false; }
 // browser closes its tab.
 void openStandardDescriptors() {}
 void catchEndSignals() {}
+void endSignalsToLoop() {}
 bool endRequested() { return false; }
 int endWakeDescriptor() { return -1; }
 

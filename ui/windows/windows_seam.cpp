@@ -49,6 +49,7 @@ void prepareAudio() {}  // SDL's own choice of drivers
 // to end through its window, as SDL reports.
 void openStandardDescriptors() {}
 void catchEndSignals() {}
+void endSignalsToLoop() {}
 bool endRequested() { return false; }
 int endWakeDescriptor() { return -1; }
 
