@@ -115,6 +115,8 @@ double desktopScale(SDL_Window* window) {
     return db ? scaleForXftDpi(db) : 1;
 }
 
+bool shrinksToFitScreen() { return true; }
+
 int colourDepth(SDL_Window* window) {
     Display* display = nullptr;
     Window id = 0;

@@ -83,10 +83,15 @@ Rect SdlPlatform::centredOn(const Rect& display, int width, int height) {
     return {display.x + left, display.y + top, width, height};
 }
 
-double SdlPlatform::scaleFor(double desktop, const Rect& display, int width, int height) {
+double SdlPlatform::scaleFor(double desktop, const Rect& display, int width, int height, bool shrinkToFit) {
     // Past 8 no desktop goes; the bound keeps a wild setting from counting long.
     double scale = std::floor(std::clamp(desktop, 1.0, 8.0) * 4) / 4;
     while (scale > 1 && (toTarget(width, scale) > display.w || toTarget(height, scale) > display.h)) scale -= 0.25;
+    // A screen smaller than the design (a netbook's, a small virtual
+    // desktop's) takes it whole, drawn smaller, rather than cut off.
+    if (shrinkToFit && width > 0 && height > 0 && display.w > 0 && display.h > 0 &&
+        (width > display.w || height > display.h))
+        scale = std::min(static_cast<double>(display.w) / width, static_cast<double>(display.h) / height);
     return scale;
 }
 
@@ -105,8 +110,8 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
     const Rect screen{display.x, display.y, display.w, display.h};
     if (drawable <= client.w) {
-        scale_ = scaleFor(os::desktopScale(window_), screen, client.w, client.h);
-        if (scale_ > 1) {
+        scale_ = scaleFor(os::desktopScale(window_), screen, client.w, client.h, os::shrinksToFitScreen());
+        if (scale_ != 1) {
             at = centredOn(screen, toTarget(client.w, scale_), toTarget(client.h, scale_));
             SDL_SetWindowSize(window_, at.w, at.h);
             SDL_SetWindowPosition(window_, at.x, at.y);

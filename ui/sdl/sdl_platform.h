@@ -48,9 +48,10 @@ public:
     static Rect centredOn(const Rect& display, int width, int height);
 
     // The scale a window of the design's size opens at: the largest quarter
-    // step at most the desktop's that still fits the display whole, and
-    // never below 1.
-    static double scaleFor(double desktop, const Rect& display, int width, int height);
+    // step at most the desktop's that still fits the display whole, never
+    // below 1; on a display smaller than the design, with `shrinkToFit`,
+    // the largest below 1 that fits it whole.
+    static double scaleFor(double desktop, const Rect& display, int width, int height, bool shrinkToFit = true);
 
     // A key as the design's system gives it: its character, with Ctrl's
     // control characters, and AltGr as Ctrl+Alt.

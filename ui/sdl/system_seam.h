@@ -132,6 +132,9 @@ const char* videoDrivers();
 // The scale the desktop asks for where it leaves scaling to programs: its
 // density over the 96 dpi of scale 1, as it stands; 1 where it says none.
 double desktopScale(SDL_Window* window);
+// Whether a window larger than its screen is drawn smaller to fit it; not
+// where something else fits it (a page's browser).
+bool shrinksToFitScreen();
 
 // A key as the keyboard gives it: SDL's key code and the modifiers held.
 struct KeyEvent {

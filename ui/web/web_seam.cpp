@@ -146,6 +146,7 @@ const char* videoDrivers() { return "emscripten"; }
 // SDL sizes the canvas by the page's pixel ratio, which the page rounds to a
 // whole number from 1 to 4; the drawable then tells the scale.
 double desktopScale(SDL_Window*) { return 1; }
+bool shrinksToFitScreen() { return false; }  // the page scales it down itself
 
 int colourDepth(SDL_Window*) { return 0; }  // SDL names the canvas's format
 

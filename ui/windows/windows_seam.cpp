@@ -97,6 +97,7 @@ void prepareDisplay() {}
 const char* videoDrivers() { return "windows"; }
 
 double desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
+bool shrinksToFitScreen() { return true; }
 
 int colourDepth(SDL_Window*) { return 0; }  // SDL names every format there
 
