@@ -192,18 +192,22 @@ FaceFinder::~FaceFinder() {
 // folder fontconfig does not index.
 std::filesystem::path FaceFinder::defaultFolder() { return "/usr/share/wine/fonts"; }
 
-std::optional<Face> FaceFinder::find(const Font& f) {
+std::optional<Face> FaceFinder::find(const Font& f, const std::vector<std::filesystem::path>& refused) {
     Substitute sub = substitute(f.name);
     std::optional<Face> face;
+    auto usable = [&](std::optional<Face> found) {
+        if (found && std::find(refused.begin(), refused.end(), found->file) != refused.end()) found.reset();
+        return found;
+    };
     auto byName = [&](FcConfig* config) {
         if (config)
             for (const Family& family : sub.families)
-                if (!face && (face = match(config, f, family.name, false, sub.fixedPitch))) face->size = family.size;
+                if (!face && (face = usable(match(config, f, family.name, false, sub.fixedPitch)))) face->size = family.size;
     };
     byName(impl_->namedConfiguration());
     if (!face) byName(impl_->systemConfiguration());
     if (FcConfig* system = face ? nullptr : impl_->systemConfiguration())
-        if ((face = match(system, f, sub.generic, true, sub.fixedPitch))) face->size = sub.size;
+        if ((face = usable(match(system, f, sub.generic, true, sub.fixedPitch)))) face->size = sub.size;
     return face;
 }
 

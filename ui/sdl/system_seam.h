@@ -107,8 +107,10 @@ public:
     // Reads what the lookup needs now rather than at the first find(): no
     // SDL, so it may run on another thread while nothing else uses this.
     void prepare();
-    // Nothing when no face of the kind is there.
-    std::optional<Face> find(const Font& font);
+    // Nothing when no face of the kind is there. A face whose file is in
+    // `refused` (found, but it would not open) gives way to the next one
+    // the rule names.
+    std::optional<Face> find(const Font& font, const std::vector<std::filesystem::path>& refused = {});
     // What find() looks for, for a message when it finds nothing.
     std::string lookedFor(const std::string& name) const;
 

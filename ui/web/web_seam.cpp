@@ -120,8 +120,8 @@ fs::path FaceFinder::defaultFolder() {
     return ec ? fs::path() : here;
 }
 
-std::optional<Face> FaceFinder::find(const Font& f) {
-    if (impl_->folder.empty()) return std::nullopt;
+std::optional<Face> FaceFinder::find(const Font& f, const std::vector<fs::path>& refused) {
+    if (impl_->folder.empty() || !refused.empty()) return std::nullopt;  // one face a kind
     Face face;
     if (f.name == "Terminal") {
         face.file = impl_->folder / kReelFaceFile;

@@ -67,15 +67,16 @@ void FaceFinder::prepare() {}
 
 fs::path FaceFinder::defaultFolder() { return programFolder(); }
 
-std::optional<Face> FaceFinder::find(const Font& f) {
+std::optional<Face> FaceFinder::find(const Font& f, const std::vector<fs::path>& refused) {
     Face face;
     // The reels' face ships beside the program (its licence, the OFL, is in
-    // the zip); without it the reels take the built-in face.
+    // the zip); without it, or where it would not open, the reels take the
+    // built-in face.
     if (f.name == "Terminal") {
         if (impl_->privateFaces.empty()) return std::nullopt;
         face.file = impl_->privateFaces / kReelFaceFile;
         std::error_code ec;
-        if (!fs::is_regular_file(face.file, ec)) return std::nullopt;
+        if (!fs::is_regular_file(face.file, ec) || !refused.empty()) return std::nullopt;
         face.size = kReelFaceSize;
         return face;
     }
