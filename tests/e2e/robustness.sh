@@ -2,7 +2,7 @@
 # The built game on a machine that lacks something, as a player would meet
 # it: no display, no sound device, a sound server that never answers; and,
 # run under strace, that it writes no file and opens no socket of its own.
-# Usage: robustness.sh path/to/brimvale no-display|no-audio|dummy-driver|disk-without-delay|frozen-server|no-writes
+# Usage: robustness.sh path/to/brimvale no-display|no-audio|dummy-driver|disk-without-delay|frozen-server|no-writes|no-writes-alsa
 
 # shellcheck disable=SC2015  # pass never fails, so "A && pass || fail" is an if
 # shellcheck source-path=SCRIPTDIR source=x.sh
@@ -156,9 +156,13 @@ while True:
     quit_game
     echo "closed $(($(now_ms) - t0)) ms after Esc"
     ;;
-no-writes)
+no-writes | no-writes-alsa)
     # LeakSanitizer cannot work under ptrace.
-    export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    # SDL's own choice of driver where no sound server runs: ALSA, whose
+    # default device Debian routes to PulseAudio's plugin, which asks for a
+    # server with the client library, which makes its runtime folders.
+    if [ "$CASE" == no-writes ]; then export SDL_AUDIODRIVER=dummy; else unset PULSE_SERVER; fi
     start_x 1024 768
     calls=open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,unlinkat,socket,connect,bind
     start_game strace -f -qq -o "$E2E_TMP/trace" -e trace=$calls
@@ -179,8 +183,9 @@ no-writes)
     [ -z "$inet" ] && pass "no network socket" || fail "network sockets: $inet"
     listening=$(grep -E '^[0-9]+ +bind\(' "$E2E_TMP/trace" | grep -v 'AF_NETLINK' || true)
     [ -z "$listening" ] && pass "no socket bound" || fail "sockets bound: $listening"
-    [ -z "$(find "$E2E_TMP/cwd" "$E2E_TMP/home" -mindepth 1)" ] && pass "working folder and home untouched" ||
-        fail "left behind: $(cd "$E2E_TMP" && find cwd home -mindepth 1)"
+    [ -z "$(find "$E2E_TMP/cwd" "$E2E_TMP/home" "$E2E_TMP/run" -mindepth 1)" ] &&
+        pass "working folder, home and runtime folder untouched" ||
+        fail "left behind: $(cd "$E2E_TMP" && find cwd home run -mindepth 1)"
     ;;
 *)
     echo "unknown case $CASE" >&2
