@@ -110,6 +110,7 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
     const Rect screen{display.x, display.y, display.w, display.h};
     if (drawable <= client.w) {
+        scalesItself_ = true;
         scale_ = scaleFor(os::desktopScale(window_), screen, client.w, client.h, os::shrinksToFitScreen());
         if (scale_ != 1) {
             at = centredOn(screen, toTarget(client.w, scale_), toTarget(client.h, scale_));
@@ -117,11 +118,13 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
             SDL_SetWindowPosition(window_, at.x, at.y);
         }
         painter_.scale = scale_;
+        os::watchScreen(window_);
     } else {
         // The system's own scale, in the quarter steps the painter draws.
         painter_.scale = std::max(1.0, std::floor(drawable * 4.0 / client.w) / 4);
     }
     SDL_GetWindowSize(window_, &width_, &height_);
+    client_ = client;
     // SDL cannot paint 256 colours or fewer: better to say so than to show
     // a window of one colour. It paints in software in the format of the
     // window's visual, and names none for 30-bit colour: there it paints
@@ -214,6 +217,12 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED: return InputEvent::of(T::Exposed);
         default: return std::nullopt;
         }
+    case SDL_DISPLAYEVENT:
+        screenChanged_ = true;
+        return std::nullopt;
+    case SDL_SYSWMEVENT:
+        if (os::screenChangedBy(e.syswm.msg)) screenChanged_ = true;
+        return std::nullopt;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const Uint16 mod = e.key.keysym.mod;
@@ -280,7 +289,29 @@ void SdlPlatform::keepDesignSize() {
 std::optional<InputEvent> SdlPlatform::pollInput() {
     os::endSignalsToLoop();  // the loop now ends the game on them
     if (pending_.empty()) collectInput();
+    // Here, between handlers and never inside a sound's wait.
+    if (screenChanged_) fitToScreen();
     return pending_.pop();
+}
+
+void SdlPlatform::fitToScreen() {
+    screenChanged_ = false;
+    if (!window_ || !scalesItself_) return;
+    std::optional<Rect> screen = os::screenBounds(window_);
+    if (SDL_Rect d; !screen && SDL_GetDisplayBounds(0, &d) == 0) screen = Rect{d.x, d.y, d.w, d.h};
+    if (!screen || screen->empty()) return;
+    const double scale = scaleFor(os::desktopScale(window_), *screen, client_.w, client_.h, os::shrinksToFitScreen());
+    const Rect at = centredOn(*screen, toTarget(client_.w, scale), toTarget(client_.h, scale));
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (scale == scale_ && at == Rect{x, y, width_, height_}) return;
+    scale_ = scale;
+    painter_.scale = scale;
+    width_ = at.w;
+    height_ = at.h;
+    SDL_SetWindowSize(window_, at.w, at.h);
+    SDL_SetWindowPosition(window_, at.x, at.y);
+    pending_.push(InputEvent::of(InputEvent::Type::Exposed));  // all of it again, at the new scale
 }
 
 void SdlPlatform::waitForInput(std::optional<Time> deadline) {

@@ -64,6 +64,9 @@ private:
     static int keepWhileCollecting(void* self, SDL_Event* e);
     // Puts the window back to its design size when something else changed it.
     void keepDesignSize();
+    // Gives the window the size and place start-up would give it on the
+    // screen as it is now.
+    void fitToScreen();
     // A window coordinate as a design one.
     int unscaled(int v) const { return toDesign(v, scale_); }
 
@@ -73,6 +76,9 @@ private:
     double scale_ = 1;    // how many times larger than designed we made the window
     int width_ = 0, height_ = 0;  // the window's size as we made it
     bool resized_ = false;        // by someone else, since it was last put back
+    bool scalesItself_ = false;   // the system leaves scaling to us, and the window is fitted to its screen
+    bool screenChanged_ = false;  // its size or the desktop's scale, since the window was last fitted
+    Rect client_;                 // the form's client area
     InputQueue pending_;
     bool collecting_ = false;
     bool endSent_ = false;  // the close request for an end signal

@@ -138,6 +138,15 @@ double desktopScale(SDL_Window* window);
 // where something else fits it (a page's browser).
 bool shrinksToFitScreen();
 
+// The screen changing under the window: watchScreen() asks the system to
+// tell of it, after which screenChangedBy() says whether one of its
+// messages (SDL's SDL_SYSWMEVENT) tells that the screen's size or the
+// desktop's scale has changed; screenBounds() is the window's screen as it
+// is now, where SDL would give it as it was when it started.
+void watchScreen(SDL_Window* window);
+bool screenChangedBy(const void* sdlSysWmMessage);
+std::optional<Rect> screenBounds(SDL_Window* window);
+
 // A key as the keyboard gives it: SDL's key code and the modifiers held.
 struct KeyEvent {
     bool down = true;

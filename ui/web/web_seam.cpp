@@ -147,6 +147,9 @@ const char* videoDrivers() { return "emscripten"; }
 // whole number from 1 to 4; the drawable then tells the scale.
 double desktopScale(SDL_Window*) { return 1; }
 bool shrinksToFitScreen() { return false; }  // the page scales it down itself
+void watchScreen(SDL_Window*) {}  // the page is fitted to its window by the browser
+bool screenChangedBy(const void*) { return false; }
+std::optional<ui::Rect> screenBounds(SDL_Window*) { return std::nullopt; }
 
 int colourDepth(SDL_Window*) { return 0; }  // SDL names the canvas's format
 

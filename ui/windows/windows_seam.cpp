@@ -100,6 +100,25 @@ const char* videoDrivers() { return "windows"; }
 double desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
 bool shrinksToFitScreen() { return true; }
 
+// SDL hands Windows' messages to the window on as system messages: a new
+// resolution or monitor layout, and a new density for the window.
+void watchScreen(SDL_Window*) { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
+
+bool screenChangedBy(const void* message) {
+    const auto* m = static_cast<const SDL_SysWMmsg*>(message);
+    return m && m->subsystem == SDL_SYSWM_WINDOWS &&
+           (m->msg.win.msg == WM_DISPLAYCHANGE || m->msg.win.msg == 0x02E0 /* WM_DPICHANGED */);
+}
+
+// The primary monitor as it is now, measured on its full size.
+std::optional<Rect> screenBounds(SDL_Window*) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info)) return std::nullopt;
+    const RECT& r = info.rcMonitor;
+    return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
 int colourDepth(SDL_Window*) { return 0; }  // SDL names every format there
 
 std::unique_ptr<Keyboard> openKeyboard(SDL_Window*) { return nullptr; }  // SDL reads the keys
