@@ -112,7 +112,7 @@ std::optional<Face> match(FcConfig* config, const Font& f, const std::string& fa
 // folder's new cache into the first cache folder it may write to, and only
 // there; /dev/null, first, is one it may write to and holds nothing, so a
 // folder whose cache is stale or missing is read in memory alone, and the
-// caches there are are read from the folders after it.
+// caches that are there are read from the folders after it.
 constexpr const char* kNamedConfiguration = R"(<?xml version="1.0"?>
 <fontconfig>
   <dir>/usr/share/fonts</dir>
