@@ -50,11 +50,22 @@ bool pulseServerReachable() {
 // server answers; the check itself makes the client library make its
 // runtime folders. Named a server that cannot be one (no socket), it makes
 // none, and ALSA keeps its own default.
-void keepPulseClientFromMakingFolders() { ::setenv("PULSE_SERVER", "unix:/dev/null", 0); }
+bool pulseServerNamedByUs = false;
+void keepPulseClientFromMakingFolders() {
+    if (std::getenv("PULSE_SERVER")) return;
+    ::setenv("PULSE_SERVER", "unix:/dev/null", 1);
+    pulseServerNamedByUs = true;
+}
+// A server started since, found at the next open of the device.
+void forgetOurPulseServer() {
+    if (pulseServerNamedByUs) ::unsetenv("PULSE_SERVER");
+    pulseServerNamedByUs = false;
+}
 
 // SDL's order of drivers, less PulseAudio when no server runs. A driver the
 // player names in SDL_AUDIODRIVER is left as it is.
 void chooseDriver() {
+    forgetOurPulseServer();
     if (pulseServerReachable()) return;
     const char* named = SDL_GetHint(SDL_HINT_AUDIODRIVER);
     // One who names PulseAudio may want its client to start a server.
