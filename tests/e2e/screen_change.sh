@@ -27,19 +27,6 @@ set_dpi() { xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf '
 set_dpi 144
 start_game
 
-# wait_geometry WxH+X+Y: waits up to 5 s for the window to be there.
-geometry() {
-    local info
-    info=$(xwininfo -id "$WIN")
-    awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2} /Width/ {w=$2} /Height/ {h=$2}
-        END { gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w); gsub(/ /, "", h); printf "%sx%s+%s+%s", w, h, x, y }' <<<"$info"
-}
-wait_geometry() {
-    local t0
-    t0=$(now_ms)
-    while [ "$(geometry)" != "$1" ] && [ $(($(now_ms) - t0)) -lt 5000 ]; do sleep 0.02; done
-    check "$2" "$(geometry)" "$1"
-}
 wait_geometry 1300x1021+310+29 "at 144 dpi on 1920x1080"
 
 focus_game
