@@ -72,7 +72,9 @@ TEST_F(DisplaySetup, NoBusIsStartedWhereTheSessionHasNone) {
     };
     const Case cases[] = {
         {"no bus anywhere", std::nullopt, false, "disabled:"},
+        {"an empty address", "", false, "disabled:"},
         {"the runtime folder's bus", std::nullopt, true, std::nullopt},
+        {"an empty address beside the runtime folder's bus", "", true, ""},
         {"the player's address", "unix:path=/run/player/bus", false, "unix:path=/run/player/bus"},
     };
     for (const Case& c : cases) {

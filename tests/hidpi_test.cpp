@@ -53,7 +53,8 @@ TEST(DesktopScale, FromXftDpi) {
 
 // The common densities on the common screens: the window opens at the
 // largest quarter step at most the desktop's that lets it fit the screen
-// whole, never below 1; it is the design's size times that, lies on the
+// whole, not below 1 but on a screen smaller than the design, where it is
+// as large as fits; it is the design's size times that, lies on the
 // screen, shows START at its scaled place, and a press anywhere on that
 // place is a press on START.
 TEST(WindowScale, TheLargestQuarterStepThatFitsTheScreen) {
@@ -67,6 +68,9 @@ TEST(WindowScale, TheLargestQuarterStepThatFitsTheScreen) {
         {168, 1366, 768, 1},    {168, 1920, 1080, 1.5}, {168, 2560, 1440, 1.75}, {168, 3840, 2160, 1.75},
         {192, 1366, 768, 1},    {192, 1920, 1080, 1.5}, {192, 2560, 1440, 2},   {192, 3840, 2160, 2},
         {288, 1366, 768, 1},    {288, 1920, 1080, 1.5}, {288, 2560, 1440, 2},   {288, 3840, 2160, 3},
+        // Smaller than the design: as high as the screen, or as wide.
+        {96, 640, 480, 480.0 / 681}, {96, 800, 600, 600.0 / 681}, {96, 1024, 600, 600.0 / 681},
+        {144, 800, 600, 600.0 / 681}, {96, 600, 800, 600.0 / 867}, {96, 867, 680, 680.0 / 681},
     };
     Game g;
     g.runUntil(0);
@@ -132,6 +136,52 @@ double meanDifferenceHalved(SDL_Surface* big, SDL_Surface* small, const Rect& r)
             n += 3;
         }
     return n ? static_cast<double>(total) / static_cast<double>(n) : 0;
+}
+
+// The mean difference per channel of two surfaces of one size over `r`.
+double meanDifference(SDL_Surface* a, SDL_Surface* b, const Rect& r) {
+    long total = 0, n = 0;
+    for (int y = r.y; y < r.bottom(); ++y)
+        for (int x = r.x; x < r.right(); ++x) {
+            Color p = pixel(a, x, y), q = pixel(b, x, y);
+            total += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            n += 3;
+        }
+    return n ? static_cast<double>(total) / static_cast<double>(n) : 0;
+}
+
+// On a screen smaller than the design the whole form is drawn smaller: the
+// picture at scale 1, shrunk to the window, looks as the window does all
+// over, and each control lies where it shrank to.
+TEST(WindowScale, ASmallScreenShowsTheWholeFormSmaller) {
+    Game g;
+    g.runUntil(0);
+    g.form->Label6.Show();  // the banner too
+    Surface one = makeSurface(867, 681);
+    ui::Painter painter{g.fonts};
+    painter.paint(*g.form, one.get(), g.form->clientRect());
+    for (const Rect screen : {Rect{0, 0, 640, 480}, Rect{0, 0, 1024, 600}, Rect{0, 0, 600, 800}}) {
+        const std::string row = std::to_string(screen.w) + "x" + std::to_string(screen.h);
+        const double s = ui::SdlPlatform::scaleFor(1, screen, 867, 681);
+        const Rect window = ui::SdlPlatform::centredOn(screen, ui::toTarget(867, s), ui::toTarget(681, s));
+        ASSERT_EQ(window.intersect(screen), window) << row;
+        Surface small = makeSurface(window.w, window.h);
+        ui::Painter scaled{g.fonts};
+        scaled.scale = s;
+        scaled.paint(*g.form, small.get(), g.form->clientRect());
+        Surface shrunk = makeSurface(window.w, window.h);
+        ASSERT_EQ(SDL_SoftStretchLinear(one.get(), nullptr, shrunk.get(), nullptr), 0);
+        // Text drawn from a smaller font differs at its edges; a control
+        // moved by a few pixels, or a part not drawn, by far more.
+        EXPECT_LT(meanDifference(small.get(), shrunk.get(), {0, 0, window.w, window.h}), 6.0) << row;
+        for (const ui::Control* c : g.form->controls()) {
+            const Rect b = ui::toTarget(c->bounds().intersect(g.form->clientRect()), s);
+            if (b.empty()) continue;
+            auto* label = dynamic_cast<const ui::Label*>(c);
+            const double most = label && label->font().height < 20 ? 50.0 : 25.0;  // "balance", at 13 px
+            EXPECT_LT(meanDifference(small.get(), shrunk.get(), b), most) << row << ": " << b.x << "," << b.y;
+        }
+    }
 }
 
 struct TwiceAsLarge : ::testing::Test {

@@ -464,6 +464,26 @@ TEST(FaceFiles, TheReelFaceBesideTheProgramTahomaFromTheSystem) {
     EXPECT_EQ(g.fonts.faceFile(g.form->Label5.font()), "Tahoma");
     EXPECT_NE(g.fonts.faceFile(g.form->Label6.font()), "");
 }
+
+// A reel face beside the program that will not open: the built-in digits,
+// and one line naming the file.
+TEST(FaceFiles, AReelFaceThatWillNotOpenIsNamed) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "brimvale-damaged-face";
+    fs::create_directories(dir);
+    const fs::path reel = dir / ui::os::kReelFaceFile;
+    std::ofstream(reel, std::ios::binary) << std::string(100, '\0');
+    {
+        ui::FontCache fonts(dir);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(fonts.faceFile({"Terminal", 333, true, true, ui::clRed}), "");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("cannot open the face " + reel.string() + " for \"Terminal\""), std::string::npos) << said;
+        EXPECT_NE(said.find("in a built-in face"), std::string::npos) << said;
+    }
+    fs::remove_all(dir);
+}
 #elif defined(__EMSCRIPTEN__)
 TEST(FaceFiles, TheFacesBesideThePage) {
     Game g;
@@ -513,6 +533,39 @@ TEST(FaceFiles, EachFaceIsTheOneTheWholeConfigurationGives) {
     }
     if (before) ::setenv("FONTCONFIG_FILE", before->c_str(), 1);
     else ::unsetenv("FONTCONFIG_FILE");
+}
+
+// The reels' face damaged after fontconfig listed it: the reels take the
+// next face of their rule, Unifont, and the one line on stderr names the
+// file that would not open.
+TEST(FaceFiles, AReelFaceThatWillNotOpenGivesWayToTheNext) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("brimvale-damaged-" + std::to_string(getpid()));
+    fs::create_directories(dir / "fonts");
+    const fs::path reel = dir / "fonts" / ui::os::kReelFaceFile, unifont = dir / "fonts" / "unifont.otf";
+    fs::copy_file("/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf", reel);
+    fs::copy_file("/usr/share/fonts/opentype/unifont/unifont.otf", unifont);
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (dir / "fonts").string()
+                                      << "</dir><cachedir>" << (dir / "cache").string() << "</cachedir></fontconfig>\n";
+    std::optional<std::string> before;
+    if (const char* v = std::getenv("FONTCONFIG_FILE")) before = v;
+    ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+    {
+        ui::FontCache fonts("/nonexistent");
+        ASSERT_EQ(fonts.faceFile({"Terminal", 100, true, true, ui::clRed}), reel.string());  // listed, and opened
+        fs::resize_file(reel, 100);  // its header and table directory cut off
+        ::testing::internal::CaptureStderr();
+        const ui::Font f{"Terminal", 333, true, true, ui::clRed};
+        EXPECT_EQ(fonts.faceFile(f), unifont.string());
+        EXPECT_TRUE(fonts.render(f, "7"));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("cannot open the face " + reel.string() + " for \"Terminal\""), std::string::npos) << said;
+        EXPECT_NE(said.find("drawn in " + unifont.string()), std::string::npos) << said;
+    }
+    if (before) ::setenv("FONTCONFIG_FILE", before->c_str(), 1);
+    else ::unsetenv("FONTCONFIG_FILE");
+    fs::remove_all(dir);
 }
 #endif
 

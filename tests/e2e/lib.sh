@@ -76,3 +76,18 @@ count_colour() {
     convert "$1" -crop "${w}x${h}+$2+$3" +repage -depth 8 txt:- |
         awk -v want="($6,$7,$8)" 'NR > 1 { split($0, p, " "); if (p[2] == want) n++ } END { print n + 0 }'
 }
+
+# window_geometry: the window $WIN as WxH+X+Y on the screen.
+window_geometry() {
+    xwininfo -id "$WIN" | awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2} /Width/ {w=$2}
+        /Height/ {h=$2} END { gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w); gsub(/ /, "", h); printf "%sx%s+%s+%s", w, h, x, y }'
+}
+
+# wait_geometry WxH+X+Y WHAT: waits up to 10 s for the window to be there,
+# then checks it is.
+wait_geometry() {
+    local t0
+    t0=$(now_ms)
+    while [ "$(window_geometry)" != "$1" ] && [ $(($(now_ms) - t0)) -lt 10000 ]; do sleep 0.05; done
+    check "$2" "$(window_geometry)" "$1"
+}

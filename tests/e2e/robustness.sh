@@ -2,7 +2,7 @@
 # The built game on a machine that lacks something, as a player would meet
 # it: no display, no sound device, a sound server that never answers; and,
 # run under strace, that it writes no file and opens no socket of its own.
-# Usage: robustness.sh path/to/brimvale no-display|no-audio|dummy-driver|disk-without-delay|frozen-server|no-writes
+# Usage: robustness.sh path/to/brimvale no-display|no-audio|dummy-driver|disk-without-delay|frozen-server|no-writes|no-writes-alsa|no-writes-font-cache
 
 # shellcheck disable=SC2015  # pass never fails, so "A && pass || fail" is an if
 # shellcheck source-path=SCRIPTDIR source=x.sh
@@ -156,12 +156,30 @@ while True:
     quit_game
     echo "closed $(($(now_ms) - t0)) ms after Esc"
     ;;
-no-writes)
+no-writes | no-writes-alsa | no-writes-font-cache)
     # LeakSanitizer cannot work under ptrace.
-    export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    # SDL's own choice of driver where no sound server runs: ALSA, whose
+    # default device Debian routes to PulseAudio's plugin, which asks for a
+    # server with the client library, which makes its runtime folders.
+    if [ "$CASE" == no-writes-alsa ]; then unset PULSE_SERVER; else export SDL_AUDIODRIVER=dummy; fi
+    wrapper=()
+    if [ "$CASE" == no-writes-font-cache ]; then
+        # A font folder of the player's that no cache knows yet: fontconfig
+        # would build one and write it into the first cache folder it may.
+        mkdir -p "$E2E_TMP/home/.fonts"
+        cp /usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf "$E2E_TMP/home/.fonts/"
+        # Where it can, on a copy of the system's caches, so that a build
+        # that writes them leaves the machine's own as they were.
+        if cp -a /var/cache/fontconfig "$E2E_TMP/system-cache" 2>/dev/null && unshare -m true 2>/dev/null; then
+            # shellcheck disable=SC2016  # expanded by the inner shell
+            wrapper=(unshare -m sh -c 'mount --make-rprivate / && mount --bind "$0" /var/cache/fontconfig && exec "$@"'
+                "$E2E_TMP/system-cache")
+        fi
+    fi
     start_x 1024 768
     calls=open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,unlinkat,socket,connect,bind
-    start_game strace -f -qq -o "$E2E_TMP/trace" -e trace=$calls
+    start_game "${wrapper[@]}" strace -f -qq -o "$E2E_TMP/trace" -e trace=$calls
     spin
     quit_game
     grep -q openat "$E2E_TMP/trace" || fail "strace recorded nothing"
@@ -179,8 +197,8 @@ no-writes)
     [ -z "$inet" ] && pass "no network socket" || fail "network sockets: $inet"
     listening=$(grep -E '^[0-9]+ +bind\(' "$E2E_TMP/trace" | grep -v 'AF_NETLINK' || true)
     [ -z "$listening" ] && pass "no socket bound" || fail "sockets bound: $listening"
-    [ -z "$(find "$E2E_TMP/cwd" "$E2E_TMP/home" -mindepth 1)" ] && pass "working folder and home untouched" ||
-        fail "left behind: $(cd "$E2E_TMP" && find cwd home -mindepth 1)"
+    left=$(cd "$E2E_TMP" && find cwd home run -mindepth 1 -not -path 'home/.fonts' -not -path 'home/.fonts/*')
+    [ -z "$left" ] && pass "working folder, home and runtime folder untouched" || fail "left behind: $left"
     ;;
 *)
     echo "unknown case $CASE" >&2

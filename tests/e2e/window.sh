@@ -13,12 +13,16 @@ xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0
 xprop -root -remove _MOTIF_WM_HINTS
 start_game
 
-# Centred on the whole screen, halves rounded down, never off its top or left.
-want_x=$(((SCREEN_W - 867) / 2)); [ "$want_x" -lt 0 ] && want_x=0
-want_y=$(((SCREEN_H - 681) / 2)); [ "$want_y" -lt 0 ] && want_y=0
+# The design's size, or on a smaller screen as large as fits it whole, in
+# the design's shape; centred on the whole screen, halves rounded down.
+read -r want_w want_h < <(awk -v w="$SCREEN_W" -v h="$SCREEN_H" 'BEGIN {
+    s = 1; if (867 > w || 681 > h) { s = w / 867; if (h / 681 < s) s = h / 681 }
+    printf "%d %d\n", int(867 * s + 1e-9), int(681 * s + 1e-9) }')
+want_x=$(((SCREEN_W - want_w) / 2))
+want_y=$(((SCREEN_H - want_h) / 2))
 info=$(xwininfo -id "$WIN")
 field() { awk -F: -v k="$1" '$1 ~ "^ *" k "$" { gsub(/^ +| +$/, "", $2); print $2 }' <<<"$info"; }
-check "size on ${SCREEN_W}x${SCREEN_H}" "$(field Width)x$(field Height)" "867x681"
+check "size on ${SCREEN_W}x${SCREEN_H}" "$(field Width)x$(field Height)" "${want_w}x${want_h}"
 check "position on ${SCREEN_W}x${SCREEN_H}" "$(field 'Absolute upper-left X'),$(field 'Absolute upper-left Y')" "$want_x,$want_y"
 check "override redirect" "$(field 'Override Redirect State')" "no"
 check "map state" "$(field 'Map State')" "IsViewable"
@@ -31,6 +35,13 @@ check "WM_CLASS" "$(xprop -id "$WIN" -notype WM_CLASS)" 'WM_CLASS = "brimvale", 
 check "_MOTIF_WM_HINTS" "$(xprop -id "$WIN" -notype _MOTIF_WM_HINTS | cut -d, -f1,3)" '_MOTIF_WM_HINTS = 0x2, 0x0'
 check "WM_PROTOCOLS has WM_DELETE_WINDOW" \
     "$(xprop -id "$WIN" WM_PROTOCOLS | grep -c WM_DELETE_WINDOW)" "1"
+
+# START where it is drawn: a click on the middle of its picture, mapped to
+# the window's scale, spins. (E2E_SHOTS: a folder to keep the screen in.)
+wait_painted || finish
+[ -z "${E2E_SHOTS:-}" ] || screenshot "$E2E_SHOTS/window-${SCREEN_W}x${SCREEN_H}.png"
+xdotool mousemove --window "$WIN" $(((472 + 39) * want_w / 867)) $(((552 + 39) * want_h / 681)) click 1
+wait_onset 5000 && pass "a click on START's drawn place spins" || fail "a click on START's drawn place did nothing"
 
 focus_game
 press Escape

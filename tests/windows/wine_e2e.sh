@@ -101,7 +101,7 @@ field() { awk -F: -v k="$1" '$1 ~ "^ *" k "$" { gsub(/^ +| +$/, "", $2); print $
 open_at_dpi() {
     local dpi=$1 scale=$2 w h
     desktop='HKCU\Control Panel\Desktop' fonts='HKCC\Software\Fonts'  # global: undo_dpi runs at exit too
-    px() { awk -v d="$1" -v s="$scale" 'BEGIN { printf "%d", int(d * s) }'; }
+    px() { awk -v d="$1" -v s="$scale" 'BEGIN { printf "%d", int(d * s + 1e-6) }'; }  # s rounded to 10 digits
     wine_reg() { WINEPREFIX="$session/prefix" WINEDEBUG=-all wine reg "$@" >/dev/null 2>&1; }
     wine_reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f
     wine_reg add "$fonts" /v LogPixels /t REG_DWORD /d "$dpi" /f

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ui/sdl/audio_output.h"
@@ -39,14 +40,38 @@ bool pulseServerReachable() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string socket = runtime && *runtime ? std::string(runtime) + "/pulse/native"
                                              : "/run/user/" + std::to_string(::getuid()) + "/pulse/native";
-    struct stat st {};
-    return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    auto isSocket = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    };
+    return isSocket(socket) || isSocket("/run/pulse/native");  // the system-wide server
+}
+
+// ALSA's default device, on Debian, goes to PulseAudio's plugin where a
+// server answers; the check itself makes the client library make its
+// runtime folders. Named a server that cannot be one (no socket), it makes
+// none, and ALSA keeps its own default.
+bool pulseServerNamedByUs = false;
+void keepPulseClientFromMakingFolders() {
+    if (std::getenv("PULSE_SERVER")) return;
+    ::setenv("PULSE_SERVER", "unix:/dev/null", 1);
+    pulseServerNamedByUs = true;
+}
+// A server started since, found at the next open of the device.
+void forgetOurPulseServer() {
+    if (pulseServerNamedByUs) ::unsetenv("PULSE_SERVER");
+    pulseServerNamedByUs = false;
 }
 
 // SDL's order of drivers, less PulseAudio when no server runs. A driver the
 // player names in SDL_AUDIODRIVER is left as it is.
 void chooseDriver() {
-    if (SDL_GetHint(SDL_HINT_AUDIODRIVER) || pulseServerReachable()) return;
+    forgetOurPulseServer();
+    if (pulseServerReachable()) return;
+    const char* named = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    // One who names PulseAudio may want its client to start a server.
+    if (!named || !std::strstr(named, "pulseaudio")) keepPulseClientFromMakingFolders();
+    if (named) return;
     std::string order;
     for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
         std::string name = SDL_GetAudioDriver(i);

@@ -108,8 +108,11 @@ std::optional<Face> match(FcConfig* config, const Font& f, const std::string& fa
 // the system's choice of bitmap faces, and the administrator's and the
 // player's own settings. Read from memory, it takes a fortieth of the
 // instructions of the whole (whose thirty to fifty files chiefly say which
-// family stands for a generic kind), and writes nothing, as the whole does
-// not.
+// family stands for a generic kind). It writes nothing: fontconfig writes a
+// folder's new cache into the first cache folder it may write to, and only
+// there; /dev/null, first, is one it may write to and holds nothing, so a
+// folder whose cache is stale or missing is read in memory alone, and the
+// caches that are there are read from the folders after it.
 constexpr const char* kNamedConfiguration = R"(<?xml version="1.0"?>
 <fontconfig>
   <dir>/usr/share/fonts</dir>
@@ -122,6 +125,7 @@ constexpr const char* kNamedConfiguration = R"(<?xml version="1.0"?>
   <include ignore_missing="yes">/etc/fonts/conf.d/70-force-bitmaps.conf</include>
   <include ignore_missing="yes">/etc/fonts/conf.d/50-user.conf</include>
   <include ignore_missing="yes">/etc/fonts/conf.d/51-local.conf</include>
+  <cachedir>/dev/null</cachedir>
   <cachedir>/var/cache/fontconfig</cachedir>
   <cachedir prefix="xdg">fontconfig</cachedir>
   <cachedir>~/.fontconfig</cachedir>
@@ -192,18 +196,22 @@ FaceFinder::~FaceFinder() {
 // folder fontconfig does not index.
 std::filesystem::path FaceFinder::defaultFolder() { return "/usr/share/wine/fonts"; }
 
-std::optional<Face> FaceFinder::find(const Font& f) {
+std::optional<Face> FaceFinder::find(const Font& f, const std::vector<std::filesystem::path>& refused) {
     Substitute sub = substitute(f.name);
     std::optional<Face> face;
+    auto usable = [&](std::optional<Face> found) {
+        if (found && std::find(refused.begin(), refused.end(), found->file) != refused.end()) found.reset();
+        return found;
+    };
     auto byName = [&](FcConfig* config) {
         if (config)
             for (const Family& family : sub.families)
-                if (!face && (face = match(config, f, family.name, false, sub.fixedPitch))) face->size = family.size;
+                if (!face && (face = usable(match(config, f, family.name, false, sub.fixedPitch)))) face->size = family.size;
     };
     byName(impl_->namedConfiguration());
     if (!face) byName(impl_->systemConfiguration());
     if (FcConfig* system = face ? nullptr : impl_->systemConfiguration())
-        if ((face = match(system, f, sub.generic, true, sub.fixedPitch))) face->size = sub.size;
+        if ((face = usable(match(system, f, sub.generic, true, sub.fixedPitch)))) face->size = sub.size;
     return face;
 }
 

@@ -13,10 +13,14 @@ namespace ui::os {
 
 namespace {
 
-volatile std::sig_atomic_t ended = 0;
+volatile std::sig_atomic_t ended = 0, looping = 0;
 int wakeRead = -1, wakeWrite = -1;
 
 extern "C" void onEndSignal(int) {
+    // Start-up may wait on what no signal wakes (fontconfig opening a FIFO
+    // where it looks for fonts, or parsing a huge settings file); nothing
+    // is lost by ending it there and then.
+    if (!looping) ::_exit(0);
     const int saved = errno;
     ended = 1;
     const char byte = 1;
@@ -50,7 +54,11 @@ void catchEndSignals() {
         if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         ::sigaction(sig, &action, nullptr);
     }
+    // A message to a stderr whose reader has gone is simply lost.
+    ::signal(SIGPIPE, SIG_IGN);
 }
+
+void endSignalsToLoop() { looping = 1; }
 
 bool endRequested() { return ended != 0; }
 

@@ -16,6 +16,8 @@
 #include <SDL_syswm.h>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -105,14 +107,83 @@ unsigned altGrMask(Display* display) {
 
 }  // namespace
 
+namespace {
+
+// The root window of the window's screen.
+Window rootOf(Display* display, Window id) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(display, id, &a) ? a.root : DefaultRootWindow(display);
+}
+
+Window watchedRoot = 0;
+
+}  // namespace
+
 double desktopScale(SDL_Window* window) {
     Display* display = nullptr;
     Window id = 0;
     if (!x11Window(window, display, id)) return 1;
-    // The RESOURCE_MANAGER property of the root window, as read when SDL
-    // connected to the display.
-    const char* db = XResourceManagerString(display);
-    return db ? scaleForXftDpi(db) : 1;
+    // The RESOURCE_MANAGER property of the root window as it is now (Xlib
+    // keeps the one it read on connecting), where xrdb and the desktop's
+    // settings daemon leave Xft.dpi.
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    double scale = 1;
+    if (XGetWindowProperty(display, rootOf(display, id), XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING, &type,
+                           &format, &n, &after, &data) == Success && data && format == 8)
+        scale = scaleForXftDpi(std::string_view(reinterpret_cast<const char*>(data), n));
+    if (data) XFree(data);
+    return scale;
+}
+
+bool shrinksToFitScreen() { return true; }
+
+// The root window's changes come to SDL's connection, which hands them on
+// as system messages: its size (RandR's resize of the screen) and its
+// resources (a new Xft.dpi).
+void watchScreen(SDL_Window* window) {
+    Display* display = nullptr;
+    Window id = 0;
+    if (!x11Window(window, display, id)) return;
+    watchedRoot = rootOf(display, id);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, watchedRoot, &a)) return;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    XSelectInput(display, watchedRoot, a.your_event_mask | StructureNotifyMask | PropertyChangeMask);
+    XFlush(display);
+}
+
+bool screenChangedBy(const void* message) {
+    const auto* m = static_cast<const SDL_SysWMmsg*>(message);
+    if (!m || m->subsystem != SDL_SYSWM_X11 || !watchedRoot) return false;
+    const XEvent& e = m->msg.x11.event;
+    if (e.xany.window != watchedRoot) return false;
+    return e.type == ConfigureNotify || (e.type == PropertyNotify && e.xproperty.atom == XA_RESOURCE_MANAGER);
+}
+
+// The primary monitor as RandR tells it now, else the whole screen.
+std::optional<Rect> screenBounds(SDL_Window* window) {
+    Display* display = nullptr;
+    Window id = 0;
+    if (!x11Window(window, display, id)) return std::nullopt;
+    const Window root = rootOf(display, id);
+    std::optional<Rect> bounds;
+    int event = 0, error = 0, n = 0;
+    if (XRRQueryExtension(display, &event, &error))
+        if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &n)) {
+            for (int i = 0; i < n && !bounds; ++i)
+                if (monitors[i].primary || i == n - 1)
+                    bounds = Rect{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+            XRRFreeMonitors(monitors);
+        }
+    Window r = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!bounds && XGetGeometry(display, root, &r, &x, &y, &w, &h, &border, &depth))
+        bounds = Rect{0, 0, static_cast<int>(w), static_cast<int>(h)};
+    return bounds;
 }
 
 Rect windowRoom(SDL_Window*, const Rect& display) { return display; }
@@ -246,9 +317,10 @@ void prepareDisplay() {
     // SDL_Init always asks for the session bus; where there is none, D-Bus
     // forks dbus-launch to start one, which the game would not use (it
     // neither composes text nor holds off the screen saver). An address of
-    // no kind D-Bus knows makes it give up at once.
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !sessionBusInRuntimeFolder())
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // no kind D-Bus knows makes it give up at once. D-Bus takes an empty
+    // address for none, and would fork for it too.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if ((!bus || !*bus) && !sessionBusInRuntimeFolder()) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     // Before SDL connects, so that SDL keeps it (onXError).
     earlierHandler = XSetErrorHandler(onXError);
     // SDL lists each screen's monitors from screen 0 on, whichever the

@@ -245,6 +245,8 @@ struct FontCache::Impl {
 
     const Face& open(const Font& f);
     void tellMissing(const std::string& name);
+    void tellUnopened(const std::string& name, const std::vector<std::filesystem::path>& files,
+                      const std::string& why, const std::string& instead);
     void forgetOldTexts();
 };
 
@@ -263,6 +265,18 @@ void FontCache::Impl::tellMissing(const std::string& name) {
                      name.c_str(), looked.c_str());
 }
 
+// Once per design font, as a missing one is told of.
+void FontCache::Impl::tellUnopened(const std::string& name, const std::vector<std::filesystem::path>& files,
+                                   const std::string& why, const std::string& instead) {
+    if (!told.insert(name).second) return;
+    std::string list;
+    for (const auto& file : files) list += (list.empty() ? "" : ", ") + utf8(file);
+    std::fprintf(stderr, "brimvale: cannot open the face %s for \"%s\" (%s); %s\n", list.c_str(), name.c_str(),
+                 why.c_str(),
+                 instead.empty() ? "only its digits are drawn, in a built-in face"
+                                 : ("it is drawn in " + instead + " instead").c_str());
+}
+
 const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
     Key key{f.name, f.height, f.bold, f.italic};
     if (auto it = faces.find(key); it != faces.end()) return it->second;
@@ -270,7 +284,11 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
     if (f.height <= 0) return face;
     std::optional<os::Face> found = ttf ? finder.find(f) : std::nullopt;
     int size = 0;
-    if (found) {
+    // A face found that will not open (damaged since the system listed it)
+    // gives way to the next one the finder has.
+    std::vector<std::filesystem::path> refused;
+    std::string why;
+    while (found) {
         // At 72 dots per inch a point is a pixel, so the size is the em
         // height; a face of bitmaps takes the index of one of its sizes.
         size = std::max(1, found->strike >= 0 ? found->strike
@@ -284,7 +302,14 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
             // SDL takes file names in UTF-8 on every system.
             face.font.reset(TTF_OpenFontIndex(utf8(from.file).c_str(), size, from.index));
         }
+        if (face.font || from.file.empty() ||
+            std::find(refused.begin(), refused.end(), from.file) != refused.end())
+            break;
+        if (why.empty()) why = TTF_GetError();
+        refused.push_back(from.file);
+        found = finder.find(f, refused);
     }
+    if (!refused.empty()) tellUnopened(f.name, refused, why, face.font ? utf8(face.source.file) : "");
     face.size = size;
     if (face.font) {
         if (auto tables = tablesOf(face.source)) {
@@ -299,7 +324,7 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
         TTF_SetFontStyle(face.font.get(), (f.bold ? TTF_STYLE_BOLD : 0) | (f.italic ? TTF_STYLE_ITALIC : 0));
     } else {
         face.source = {};
-        tellMissing(f.name);
+        if (refused.empty()) tellMissing(f.name);
     }
     return face;
 }

@@ -5,10 +5,13 @@
 // megabyte of mapped code would otherwise stay for the whole game.
 #include <SDL_endian.h>
 #include <dlfcn.h>
+#include <link.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE
+#include <string>
 
 #include <jpeglib.h>
 
@@ -35,18 +38,31 @@ constexpr const char* kLibrary = "libjpeg.so.7";
 constexpr const char* kLibrary = "libjpeg.so.8";
 #endif
 
+// What keeps the face from being drawn, said once: the decode ahead and the
+// one that tries again after it meet the same fault.
+void tell(const std::string& what) {
+    static std::atomic_flag told = ATOMIC_FLAG_INIT;
+    if (!told.test_and_set()) std::fprintf(stderr, "brimvale: %s; the machine's face is not drawn\n", what.c_str());
+}
+
 // The functions a decode calls, from the library opened for it.
 class Jpeg {
 public:
     Jpeg() : lib_(dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL)) {
         if (!lib_) {
-            std::fprintf(stderr, "brimvale: cannot open %s: %s\n", kLibrary, dlerror());
+            tell(std::string("cannot open ") + kLibrary + ": " + dlerror());
             return;
         }
         ok_ = find(std_error, "jpeg_std_error") && find(create, "jpeg_CreateDecompress") &&
               find(mem_src, "jpeg_mem_src") && find(read_header, "jpeg_read_header") &&
               find(start, "jpeg_start_decompress") && find(read_scanlines, "jpeg_read_scanlines") &&
               find(finish, "jpeg_finish_decompress") && find(destroy, "jpeg_destroy_decompress");
+    }
+    // The file the library was found in.
+    std::string file() const {
+        link_map* map = nullptr;
+        if (lib_ && dlinfo(lib_, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name) return map->l_name;
+        return kLibrary;
     }
     ~Jpeg() {
         if (lib_) dlclose(lib_);
@@ -68,6 +84,7 @@ private:
     template <typename F>
     bool find(F& f, const char* name) {
         f = reinterpret_cast<F>(dlsym(lib_, name));
+        if (!f) tell(file() + " is no libjpeg of this interface: it has no " + name);
         return f != nullptr;
     }
     void* lib_;
@@ -81,9 +98,11 @@ void sayNothing(j_common_ptr) {}
 constexpr J_COLOR_SPACE kXrgb8888 = SDL_BYTEORDER == SDL_LIL_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 // The decode itself, with only plain data in its frame, since a failure
-// jumps back into it: false for bytes that are no JPEG libjpeg can read.
+// jumps back into it: false for bytes that are no JPEG libjpeg can read, or
+// a library that refuses the interface it is called with, with its reason
+// in `why`.
 bool decodeInto(const Jpeg& jpeg, std::span<const unsigned char> bytes, unsigned char*& data, int& width,
-                int& height) {
+                int& height, char (&why)[JMSG_LENGTH_MAX]) {
     jpeg_decompress_struct info{};
     ErrorExit error{};
     unsigned char* volatile pixels = nullptr;
@@ -91,6 +110,7 @@ bool decodeInto(const Jpeg& jpeg, std::span<const unsigned char> bytes, unsigned
     error.manager.error_exit = leave;
     error.manager.output_message = sayNothing;
     if (setjmp(error.escape)) {
+        error.manager.format_message(reinterpret_cast<j_common_ptr>(&info), why);
         jpeg.destroy(&info);
         FreePixels()(pixels);
         return false;
@@ -103,6 +123,7 @@ bool decodeInto(const Jpeg& jpeg, std::span<const unsigned char> bytes, unsigned
     const std::size_t pitch = std::size_t{info.output_width} * 4;
     pixels = allocatePixels(pitch * info.output_height).release();
     if (!pixels) {
+        std::snprintf(why, sizeof why, "no memory for the picture's pixels");
         jpeg.destroy(&info);
         return false;
     }
@@ -128,7 +149,11 @@ std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
     if (!jpeg) return std::nullopt;
     unsigned char* data = nullptr;
     Pixels p;
-    if (!decodeInto(jpeg, bytes, data, p.width, p.height)) return std::nullopt;
+    char why[JMSG_LENGTH_MAX] = "";
+    if (!decodeInto(jpeg, bytes, data, p.width, p.height, why)) {
+        tell(jpeg.file() + ": " + why);
+        return std::nullopt;
+    }
     p.data.reset(data);
     return p;
 }

@@ -83,10 +83,15 @@ Rect SdlPlatform::centredOn(const Rect& display, int width, int height) {
     return {display.x + left, display.y + top, width, height};
 }
 
-double SdlPlatform::scaleFor(double desktop, const Rect& display, int width, int height) {
+double SdlPlatform::scaleFor(double desktop, const Rect& display, int width, int height, bool shrinkToFit) {
     // Past 8 no desktop goes; the bound keeps a wild setting from counting long.
     double scale = std::floor(std::clamp(desktop, 1.0, 8.0) * 4) / 4;
     while (scale > 1 && (toTarget(width, scale) > display.w || toTarget(height, scale) > display.h)) scale -= 0.25;
+    // A screen smaller than the design (a netbook's, a small virtual
+    // desktop's) takes it whole, drawn smaller, rather than cut off.
+    if (shrinkToFit && width > 0 && height > 0 && display.w > 0 && display.h > 0 &&
+        (width > display.w || height > display.h))
+        scale = std::min(static_cast<double>(display.w) / width, static_cast<double>(display.h) / height);
     return scale;
 }
 
@@ -104,22 +109,24 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     int drawable = client.w, drawableH = client.h;
     SDL_GetWindowSizeInPixels(window_, &drawable, &drawableH);
     const Rect screen{display.x, display.y, display.w, display.h};
-    designW_ = client.w;
-    designH_ = client.h;
-    ourScale_ = drawable <= client.w;
-    if (ourScale_) {
-        scale_ = scaleFor(os::desktopScale(window_), os::windowRoom(window_, screen), client.w, client.h);
-        if (scale_ > 1) {
+    client_ = client;
+    if (drawable <= client.w) {
+        scalesItself_ = true;
+        scale_ = scaleFor(os::desktopScale(window_), os::windowRoom(window_, screen), client.w, client.h,
+                          os::shrinksToFitScreen());
+        if (scale_ != 1) {
             at = centredOn(screen, toTarget(client.w, scale_), toTarget(client.h, scale_));
             SDL_SetWindowSize(window_, at.w, at.h);
             SDL_SetWindowPosition(window_, at.x, at.y);
         }
         painter_.scale = scale_;
+        os::watchScreen(window_);
     } else {
         // The system's own scale, in the quarter steps the painter draws.
         painter_.scale = std::max(1.0, std::floor(drawable * 4.0 / client.w) / 4);
     }
     SDL_GetWindowSize(window_, &width_, &height_);
+    client_ = client;
     // SDL cannot paint 256 colours or fewer: better to say so than to show
     // a window of one colour. It paints in software in the format of the
     // window's visual, and names none for 30-bit colour: there it paints
@@ -213,6 +220,12 @@ std::optional<InputEvent> SdlPlatform::translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED: return InputEvent::of(T::Exposed);
         default: return std::nullopt;
         }
+    case SDL_DISPLAYEVENT:
+        screenChanged_ = true;
+        return std::nullopt;
+    case SDL_SYSWMEVENT:
+        if (os::screenChangedBy(e.syswm.msg)) screenChanged_ = true;
+        return std::nullopt;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const Uint16 mod = e.key.keysym.mod;
@@ -267,7 +280,7 @@ void SdlPlatform::collectInput() {
     if (keyboard_) {
         keyboard_->takeInput([this](const os::KeyEvent& k) { pending_.push(keyEvent(k)); },
                              [this](const os::PointerEvent& p) { pending_.push(pointerEvent(p)); });
-        if (keyboard_->scaleChanged()) scaleAgain();
+        if (keyboard_->scaleChanged()) screenChanged_ = true;
     }
     if (!endSent_ && os::endRequested()) {
         endSent_ = true;
@@ -284,22 +297,9 @@ InputEvent SdlPlatform::pointerEvent(const os::PointerEvent& p) const {
     const T type = p.kind == os::PointerEvent::Kind::Down ? T::MouseDown
                    : p.kind == os::PointerEvent::Kind::Up ? T::MouseUp
                                                           : T::MouseMove;
-    auto m = InputEvent::mouse(type, design(p.x, designW_), design(p.y, designH_));
+    auto m = InputEvent::mouse(type, design(p.x, client_.w), design(p.y, client_.h));
     m.leftButton = p.primaryButton;
     return m;
-}
-
-void SdlPlatform::scaleAgain() {
-    if (!window_ || !ourScale_) return;
-    SDL_Rect display{0, 0, designW_, designH_};
-    SDL_GetDisplayBounds(0, &display);
-    const double s = scaleFor(os::desktopScale(window_), os::windowRoom(window_, {display.x, display.y, display.w, display.h}),
-                              designW_, designH_);
-    if (s == scale_) return;
-    scale_ = painter_.scale = s;
-    SDL_SetWindowSize(window_, toTarget(designW_, s), toTarget(designH_, s));
-    SDL_GetWindowSize(window_, &width_, &height_);
-    pending_.push(InputEvent::of(InputEvent::Type::Exposed));
 }
 
 void SdlPlatform::keepDesignSize() {
@@ -309,8 +309,32 @@ void SdlPlatform::keepDesignSize() {
 }
 
 std::optional<InputEvent> SdlPlatform::pollInput() {
+    os::endSignalsToLoop();  // the loop now ends the game on them
     if (pending_.empty()) collectInput();
+    // Here, between handlers and never inside a sound's wait.
+    if (screenChanged_) fitToScreen();
     return pending_.pop();
+}
+
+void SdlPlatform::fitToScreen() {
+    screenChanged_ = false;
+    if (!window_ || !scalesItself_) return;
+    std::optional<Rect> screen = os::screenBounds(window_);
+    if (SDL_Rect d; !screen && SDL_GetDisplayBounds(0, &d) == 0) screen = Rect{d.x, d.y, d.w, d.h};
+    if (!screen || screen->empty()) return;
+    const double scale = scaleFor(os::desktopScale(window_), os::windowRoom(window_, *screen), client_.w, client_.h,
+                                  os::shrinksToFitScreen());
+    const Rect at = centredOn(*screen, toTarget(client_.w, scale), toTarget(client_.h, scale));
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (scale == scale_ && at == Rect{x, y, width_, height_}) return;
+    scale_ = scale;
+    painter_.scale = scale;
+    width_ = at.w;
+    height_ = at.h;
+    SDL_SetWindowSize(window_, at.w, at.h);
+    SDL_SetWindowPosition(window_, at.x, at.y);
+    pending_.push(InputEvent::of(InputEvent::Type::Exposed));  // all of it again, at the new scale
 }
 
 void SdlPlatform::waitForInput(std::optional<Time> deadline) {

@@ -48,9 +48,10 @@ public:
     static Rect centredOn(const Rect& display, int width, int height);
 
     // The scale a window of the design's size opens at: the largest quarter
-    // step at most the desktop's that still fits the display whole, and
-    // never below 1.
-    static double scaleFor(double desktop, const Rect& display, int width, int height);
+    // step at most the desktop's that still fits the display whole, never
+    // below 1; on a display smaller than the design, with `shrinkToFit`,
+    // the largest below 1 that fits it whole.
+    static double scaleFor(double desktop, const Rect& display, int width, int height, bool shrinkToFit = true);
 
     // A key as the design's system gives it: its character, with Ctrl's
     // control characters, and AltGr as Ctrl+Alt.
@@ -63,8 +64,9 @@ private:
     static int keepWhileCollecting(void* self, SDL_Event* e);
     // Puts the window back to its design size when something else changed it.
     void keepDesignSize();
-    // Sizes the window again where the system's scale or room has changed.
-    void scaleAgain();
+    // Gives the window the size and place start-up would give it on the
+    // screen as it is now, at the system's scale and in the room it has.
+    void fitToScreen();
     // The pointer as the system gives it, in design pixels.
     InputEvent pointerEvent(const os::PointerEvent& p) const;
     // A window coordinate as a design one.
@@ -74,11 +76,12 @@ private:
     Painter painter_;
     SDL_Window* window_ = nullptr;
     double scale_ = 1;    // how many times larger than designed we made the window
-    bool ourScale_ = false;       // we scale the window, not the system
     bool pointerApart_ = false;   // the pointer comes from keyboard_, not SDL
-    int designW_ = 0, designH_ = 0;
     int width_ = 0, height_ = 0;  // the window's size as we made it
     bool resized_ = false;        // by someone else, since it was last put back
+    bool scalesItself_ = false;   // the system leaves scaling to us, and the window is fitted to its screen
+    bool screenChanged_ = false;  // its size or the desktop's scale, since the window was last fitted
+    Rect client_;                 // the form's client area
     InputQueue pending_;
     bool collecting_ = false;
     bool endSent_ = false;  // the close request for an end signal

@@ -72,8 +72,12 @@ void openStandardDescriptors();
 // SIGTERM, SIGINT and SIGHUP ask the game to end at once: endRequested()
 // turns true and endWakeDescriptor() (-1 where there is none) turns
 // readable, for a wait that must wake for it. Signals ignored when the
-// program started (nohup) stay ignored.
+// program started (nohup) stay ignored. Until endSignalsToLoop() is called,
+// as the event loop first looks for input, such a signal ends the process
+// on the spot with status 0: start-up may be stuck where nothing wakes.
+// A write to a closed pipe fails with EPIPE and ends nothing.
 void catchEndSignals();
+void endSignalsToLoop();
 bool endRequested();
 int endWakeDescriptor();
 
@@ -114,8 +118,10 @@ public:
     // Reads what the lookup needs now rather than at the first find(): no
     // SDL, so it may run on another thread while nothing else uses this.
     void prepare();
-    // Nothing when no face of the kind is there.
-    std::optional<Face> find(const Font& font);
+    // Nothing when no face of the kind is there. A face whose file is in
+    // `refused` (found, but it would not open) gives way to the next one
+    // the rule names.
+    std::optional<Face> find(const Font& font, const std::vector<std::filesystem::path>& refused = {});
     // What find() looks for, for a message when it finds nothing.
     std::string lookedFor(const std::string& name) const;
 
@@ -139,6 +145,18 @@ const char* videoDrivers();
 // The scale the desktop asks for where it leaves scaling to programs: its
 // density over the 96 dpi of scale 1, as it stands; 1 where it says none.
 double desktopScale(SDL_Window* window);
+// Whether a window larger than its screen is drawn smaller to fit it; not
+// where something else fits it (a page's browser).
+bool shrinksToFitScreen();
+
+// The screen changing under the window: watchScreen() asks the system to
+// tell of it, after which screenChangedBy() says whether one of its
+// messages (SDL's SDL_SYSWMEVENT) tells that the screen's size or the
+// desktop's scale has changed; screenBounds() is the window's screen as it
+// is now, where SDL would give it as it was when it started.
+void watchScreen(SDL_Window* window);
+bool screenChangedBy(const void* sdlSysWmMessage);
+std::optional<Rect> screenBounds(SDL_Window* window);
 
 // The pixels the window may fill, given the display it opens on: the
 // display itself where windows are shown at their own size; where the

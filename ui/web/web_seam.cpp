@@ -312,6 +312,7 @@ bool alertSoundOff() { return false; }
 // browser closes its tab.
 void openStandardDescriptors() {}
 void catchEndSignals() {}
+void endSignalsToLoop() {}
 bool endRequested() { return false; }
 int endWakeDescriptor() { return -1; }
 
@@ -333,8 +334,8 @@ fs::path FaceFinder::defaultFolder() {
     return ec ? fs::path() : here;
 }
 
-std::optional<Face> FaceFinder::find(const Font& f) {
-    if (impl_->folder.empty()) return std::nullopt;
+std::optional<Face> FaceFinder::find(const Font& f, const std::vector<fs::path>& refused) {
+    if (impl_->folder.empty() || !refused.empty()) return std::nullopt;  // one face a kind
     Face face;
     if (f.name == "Terminal") {
         face.file = impl_->folder / kReelFaceFile;
@@ -376,6 +377,10 @@ std::vector<std::uint32_t> seedWords() {
     words.resize(static_cast<std::size_t>(brimvale_chance(words.data(), static_cast<int>(words.size()))));
     return words;
 }
+bool shrinksToFitScreen() { return false; }  // the page scales it down itself
+void watchScreen(SDL_Window*) {}  // the page tells of a new ratio or room itself (scaleChanged)
+bool screenChangedBy(const void*) { return false; }
+std::optional<ui::Rect> screenBounds(SDL_Window*) { return std::nullopt; }
 
 int colourDepth(SDL_Window*) { return 0; }  // SDL names the canvas's format
 

@@ -52,6 +52,7 @@ std::unique_ptr<AudioOutput> audioOutput(std::function<Millis()>) { return nullp
 // to end through its window, as SDL reports.
 void openStandardDescriptors() {}
 void catchEndSignals() {}
+void endSignalsToLoop() {}
 bool endRequested() { return false; }
 int endWakeDescriptor() { return -1; }
 
@@ -69,15 +70,16 @@ void FaceFinder::prepare() {}
 
 fs::path FaceFinder::defaultFolder() { return programFolder(); }
 
-std::optional<Face> FaceFinder::find(const Font& f) {
+std::optional<Face> FaceFinder::find(const Font& f, const std::vector<fs::path>& refused) {
     Face face;
     // The reels' face ships beside the program (its licence, the OFL, is in
-    // the zip); without it the reels take the built-in face.
+    // the zip); without it, or where it would not open, the reels take the
+    // built-in face.
     if (f.name == "Terminal") {
         if (impl_->privateFaces.empty()) return std::nullopt;
         face.file = impl_->privateFaces / kReelFaceFile;
         std::error_code ec;
-        if (!fs::is_regular_file(face.file, ec)) return std::nullopt;
+        if (!fs::is_regular_file(face.file, ec) || !refused.empty()) return std::nullopt;
         face.size = kReelFaceSize;
         return face;
     }
@@ -99,6 +101,26 @@ void prepareDisplay() {}
 const char* videoDrivers() { return "windows"; }
 
 double desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
+bool shrinksToFitScreen() { return true; }
+
+// SDL hands Windows' messages to the window on as system messages: a new
+// resolution or monitor layout, and a new density for the window.
+void watchScreen(SDL_Window*) { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
+
+bool screenChangedBy(const void* message) {
+    const auto* m = static_cast<const SDL_SysWMmsg*>(message);
+    return m && m->subsystem == SDL_SYSWM_WINDOWS &&
+           (m->msg.win.msg == WM_DISPLAYCHANGE || m->msg.win.msg == 0x02E0 /* WM_DPICHANGED */);
+}
+
+// The primary monitor as it is now, measured on its full size.
+std::optional<Rect> screenBounds(SDL_Window*) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info)) return std::nullopt;
+    const RECT& r = info.rcMonitor;
+    return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
 
 Rect windowRoom(SDL_Window*, const Rect& display) { return display; }
 
