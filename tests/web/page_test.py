@@ -882,7 +882,10 @@ class Served:
     """The context of a case, with a server of its own."""
 
     def __init__(self, ctx, server):
-        self.browser, self.shots, self.server = ctx.browser, ctx.shots, server
+        self.ctx, self.server = ctx, server
+
+    def __getattr__(self, name):  # the rest is the case's context's
+        return getattr(self.ctx, name)
 
 
 def png_pixels(data):
