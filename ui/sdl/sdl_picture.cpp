@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ui/sdl/picture_decoder.h"
+#include "ui/sdl/pixels.h"
+#include "ui/sdl/system_seam.h"
 
 namespace ui {
 
@@ -33,14 +34,14 @@ SDL_Surface* to32Bit(SDL_Surface* decoded) {
     return converted;
 }
 
-// SDL reads BMP itself; the build's decoder the rest.
+// SDL reads BMP itself; the system's decoder the rest.
 void decode(std::span<const unsigned char> bytes, std::optional<Pixels> ahead, Picture::Decoded& into) {
     if (isBmp(bytes)) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         if (SDL_Surface* bmp = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr) into.surface = to32Bit(bmp);
         return;
     }
-    std::optional<Pixels> pixels = ahead ? std::move(ahead) : decodePixels(bytes);
+    std::optional<Pixels> pixels = ahead ? std::move(ahead) : os::decodePixels(bytes);
     if (!pixels) return;
     into.pixels = std::move(*pixels);
     Pixels& p = into.pixels;
@@ -70,9 +71,9 @@ SDL_Surface* surfaceOf(const Picture& picture, PicturesAhead* ahead) {
 }  // namespace
 
 void PicturesAhead::decode(std::span<const unsigned char> bytes) {
-    beginDecoding(bytes);  // collected when the surface is made
-    if (!kDecodesApartFromSdl) return;
-    if (std::optional<Pixels> p = decodePixels(bytes)) decoded_.push_back({bytes, std::move(*p)});
+    os::beginDecoding(bytes);  // collected when the surface is made
+    if (!os::decodesApartFromSdl()) return;
+    if (std::optional<Pixels> p = os::decodePixels(bytes)) decoded_.push_back({bytes, std::move(*p)});
 }
 
 std::optional<Pixels> PicturesAhead::take(std::span<const unsigned char> bytes) {

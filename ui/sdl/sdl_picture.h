@@ -8,7 +8,7 @@
 
 #include "ui/form.h"
 #include "ui/picture.h"
-#include "ui/sdl/picture_decoder.h"
+#include "ui/sdl/pixels.h"
 
 struct SDL_Surface;
 
@@ -20,7 +20,7 @@ SDL_Surface* surfaceOf(const Picture& picture);
 
 // Pictures decoded before the form that shows them is made, on any thread,
 // while SDL starts: each is handed to the first of the form's pictures with
-// the same bytes. Only where the build decodes without SDL; elsewhere
+// the same bytes. Only where the system decodes without SDL; elsewhere
 // decode() only lets the decoder begin where it works beside the program,
 // and the pictures are decoded with the form.
 class PicturesAhead {

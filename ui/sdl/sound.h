@@ -33,8 +33,8 @@ struct Pcm {
 // for bytes that are not a playable wave within the limits above.
 std::optional<Pcm> decodeWav(std::span<const std::uint8_t> bytes, const DeviceFormat& device,
                              std::uint32_t* millis = nullptr);
-// The same for an Ogg Vorbis file; its length is checked before it is
-// decoded. (Built where libvorbisfile is: on Linux.)
+// The same for an Ogg Vorbis file, where the system decodes it (Linux);
+// its length is checked before it is decoded.
 std::optional<Pcm> decodeVorbis(std::span<const std::uint8_t> bytes, const DeviceFormat& device);
 
 // The sound a bare name stands for. The first folder holding anything of that

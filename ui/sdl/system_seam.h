@@ -6,8 +6,8 @@
 // A new system's folder defines everything declared here, in namespace
 // ui::os, in a static library named brimvale_system that only the backend
 // links. It may use SDL itself, the toolkit's headers (ui/*.h) and the
-// audio output's interface (ui/sdl/audio_output.h), never the rest of
-// ui/sdl. What crosses the seam from SDL: the window as an SDL_Window*,
+// audio output's interface (ui/sdl/audio_output.h) and the pixels a
+// picture decoder hands over (ui/sdl/pixels.h), never the rest of ui/sdl. What crosses the seam from SDL: the window as an SDL_Window*,
 // for the system's own calls on it (its scale, its error box, a keyboard
 // read apart from SDL's events), and keys as SDL key codes
 // (KeyEvent::sdlKey). Everything else is the toolkit's Font and standard
@@ -22,11 +22,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/sdl/pixels.h"
 
 struct SDL_Window;
 
@@ -57,6 +59,20 @@ std::vector<std::filesystem::path> alertSoundFiles();
 // where one it cannot play gives way to the game's own tone.
 bool alertSoundOff();
 
+// A sound's samples as the system decodes them where SDL does not:
+// interleaved, `channels` to a frame, `rate` frames a second.
+struct FloatSamples {
+    std::vector<float> samples;
+    long rate = 0;
+    int channels = 0;
+};
+// An Ogg Vorbis file's samples (the sound theme's bell), or nothing: for
+// bytes that are no stream the system decodes, a chain whose links differ
+// in rate or channels, or one longer than `maxMillis` or whose samples
+// would take more than `maxBytes`, both checked before it is decoded.
+std::optional<FloatSamples> vorbisSamples(std::span<const std::uint8_t> bytes, std::uint64_t maxMillis,
+                                          std::uint64_t maxBytes);
+
 // Called before SDL's audio starts: picks and quiets the system's drivers.
 void prepareAudio();
 
@@ -80,6 +96,16 @@ void catchEndSignals();
 void endSignalsToLoop();
 bool endRequested();
 int endWakeDescriptor();
+
+// The decoder of the pictures SDL does not read itself (the face's JPEG):
+// the picture's pixels, or nothing for bytes it does not take.
+std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
+// Lets a decoder that works beside the program (a page's browser) begin on
+// these bytes now; decodePixels() then collects its pixels. Elsewhere
+// nothing.
+void beginDecoding(std::span<const unsigned char> bytes);
+// Whether decodePixels() makes no SDL call, so that any thread may run it.
+bool decodesApartFromSdl();
 
 // A face as the system gives it: a file, or the whole file's bytes. What
 // the face's own tables say (its metrics, its maker) the shared text code

@@ -1,5 +1,6 @@
-// Files on Linux: the program's folder and the careful reader of files that
-// anyone could have put beside it.
+// Files on a POSIX system (Linux, and a page's folder in the browser): the
+// program's folder and the careful reader of files that anyone could have
+// put beside it. Without /proc (a page), there is no program folder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

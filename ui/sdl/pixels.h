@@ -1,7 +1,6 @@
-// The decoder of the pictures SDL does not read itself, one a build:
-// libjpeg-turbo where its headers are found at build time (Linux; the
-// library is opened at run time, for the decode), SDL_image elsewhere
-// (after the browser, on a page).
+// Pixels as a picture decoder hands them over: the system's decoder of the
+// pictures SDL does not read itself (ui/sdl/system_seam.h) makes them, the
+// backend shows them.
 #pragma once
 
 #include <cstddef>
@@ -38,24 +37,5 @@ struct Pixels {
 inline bool looksLikeJpeg(std::span<const unsigned char> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
-
-// Whether decodePixels() makes no SDL call, so that any thread may run it.
-extern const bool kDecodesApartFromSdl;
-
-// The picture's pixels, or nothing for bytes the decoder does not take.
-std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
-
-// Lets a decoder that works beside the program (a page's browser) begin on
-// these bytes now; decodePixels() then collects its pixels. Elsewhere
-// nothing.
-void beginDecoding(std::span<const unsigned char> bytes);
-
-#ifdef __EMSCRIPTEN__
-// A JPEG decoded by the page's browser (picture_browser.cpp), or nothing
-// for other bytes, or where there is no browser. The browser may begin
-// before it is asked, and decode while the program goes on.
-void beginDecodingInBrowser(std::span<const unsigned char> bytes);
-std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes);
-#endif
 
 }  // namespace ui

@@ -1,26 +1,13 @@
-// Pictures through SDL_image: JPEG, and PNG and the rest it reads; on a
-// page, JPEG by the browser first.
+#include "ui/sdl_image/sdl_image_pixels.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstring>
 
-#include "ui/sdl/picture_decoder.h"
-
 namespace ui {
 
-const bool kDecodesApartFromSdl = false;
-
-void beginDecoding([[maybe_unused]] std::span<const unsigned char> bytes) {
-#ifdef __EMSCRIPTEN__
-    beginDecodingInBrowser(bytes);
-#endif
-}
-
-std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
-#ifdef __EMSCRIPTEN__
-    if (std::optional<Pixels> p = decodeInBrowser(bytes)) return p;
-#endif
+std::optional<Pixels> decodeWithSdlImage(std::span<const unsigned char> bytes) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!decoded) return std::nullopt;

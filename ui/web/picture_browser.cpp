@@ -2,14 +2,16 @@
 // off the page's thread, many times faster than SDL_image's in WebAssembly,
 // and hands over RGBA: red first, as the page's window takes it, so that
 // the face is painted by a plain copy.
-// The program sleeps (Asyncify) while the browser decodes.
+// The program sleeps (Asyncify) while the browser decodes. What the browser
+// cannot decode, or where there is none (Node), SDL_image decodes.
 #include <emscripten.h>
 
 #include <cstddef>
 
-#include "ui/sdl/picture_decoder.h"
+#include "ui/sdl/system_seam.h"
+#include "ui/sdl_image/sdl_image_pixels.h"
 
-namespace ui {
+namespace ui::os {
 
 namespace {
 
@@ -88,16 +90,8 @@ EM_JS(void, brimvale_take_picture, (unsigned char* into), {
     if (into && rgba) HEAPU8.set(rgba, into);
 });
 
-}  // namespace
-
-void beginDecodingInBrowser(std::span<const unsigned char> bytes) {
-    if (!looksLikeJpeg(bytes)) return;
-    brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
-    // The browser hands the bytes to its decoder from its own loop: it runs
-    // once, and the decoding goes on beside the program.
-    emscripten_sleep(0);
-}
-
+// A JPEG decoded by the browser, or nothing for other bytes, or where there
+// is no browser.
 std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes) {
     int width = 0, height = 0;
     if (!looksLikeJpeg(bytes)) return std::nullopt;
@@ -114,4 +108,22 @@ std::optional<Pixels> decodeInBrowser(std::span<const unsigned char> bytes) {
     return p;
 }
 
-}  // namespace ui
+}  // namespace
+
+void beginDecoding(std::span<const unsigned char> bytes) {
+    if (!looksLikeJpeg(bytes)) return;
+    brimvale_begin_picture(bytes.data(), static_cast<int>(bytes.size()));
+    // The browser hands the bytes to its decoder from its own loop: it runs
+    // once, and the decoding goes on beside the program.
+    emscripten_sleep(0);
+}
+
+std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
+    if (std::optional<Pixels> p = decodeInBrowser(bytes)) return p;
+    return decodeWithSdlImage(bytes);
+}
+
+// SDL_image makes SDL calls; the browser decodes beside the program instead.
+bool decodesApartFromSdl() { return false; }
+
+}  // namespace ui::os

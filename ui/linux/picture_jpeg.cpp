@@ -15,11 +15,9 @@
 
 #include <jpeglib.h>
 
-#include "ui/sdl/picture_decoder.h"
+#include "ui/sdl/system_seam.h"
 
-namespace ui {
-
-const bool kDecodesApartFromSdl = true;
+namespace ui::os {
 
 namespace {
 
@@ -143,6 +141,8 @@ bool decodeInto(const Jpeg& jpeg, std::span<const unsigned char> bytes, unsigned
 
 void beginDecoding(std::span<const unsigned char>) {}  // decoded ahead on a thread of its own instead
 
+bool decodesApartFromSdl() { return true; }
+
 std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
     if (!looksLikeJpeg(bytes)) return std::nullopt;
     const Jpeg jpeg;
@@ -158,4 +158,4 @@ std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes) {
     return p;
 }
 
-}  // namespace ui
+}  // namespace ui::os
