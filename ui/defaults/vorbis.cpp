@@ -1,8 +1,8 @@
+// No Ogg Vorbis: a system whose alert sound is a wave, or none.
 #include "ui/sdl/system_seam.h"
 
 namespace ui::os {
 
-// No Ogg Vorbis: a system whose alert sound is a wave, or none.
 std::optional<FloatSamples> vorbisSamples(std::span<const std::uint8_t>, std::uint64_t, std::uint64_t) {
     return std::nullopt;
 }

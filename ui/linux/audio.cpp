@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "ui/sdl/audio_output.h"
 #include "ui/sdl/system_seam.h"
 
 namespace ui::os {
@@ -92,7 +91,5 @@ void prepareAudio() {
     // the player has set is kept.
     ::setenv("PULSE_LATENCY_MSEC", "6", 0);
 }
-
-std::unique_ptr<AudioOutput> audioOutput(std::function<Millis()>) { return nullptr; }  // SDL's serves
 
 }  // namespace ui::os

@@ -186,10 +186,6 @@ std::optional<Rect> screenBounds(SDL_Window* window) {
     return bounds;
 }
 
-Rect windowRoom(SDL_Window*, const Rect& display) { return display; }
-
-std::vector<std::uint32_t> seedWords() { return {}; }  // the clock, as designed
-
 int colourDepth(SDL_Window* window) {
     Display* display = nullptr;
     Window id = 0;
@@ -204,7 +200,7 @@ namespace {
 // through all of Xlib's queue at every key release, and that look reads in
 // more: a backlog of keys takes it time quadratic in its length, a minute for
 // 70,000 presses. Here each key costs the same, and SDL is sent no keys.
-class X11Keys : public Keyboard {
+class X11Keys : public InputSource {
 public:
     Display* display = nullptr;  // ours
     Display* sdlDisplay = nullptr;
@@ -332,7 +328,7 @@ void prepareDisplay() {
         SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
 }
 
-std::unique_ptr<Keyboard> openKeyboard(SDL_Window* window) {
+std::unique_ptr<InputSource> openInputSource(SDL_Window* window) {
     Display* display = nullptr;
     if (!x11Window(window, display, ownWindow)) return nullptr;
     return X11Keys::open(window);
@@ -346,8 +342,5 @@ void windowClosing(SDL_Window*) { closing = true; }
 void showErrorBox(SDL_Window* window, const std::string& title, const std::string& message) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window);
 }
-
-// A program's stderr is seen here: in the terminal, or in the session's log.
-void showFatalError(const std::string&, const std::string&) {}
 
 }  // namespace ui::os

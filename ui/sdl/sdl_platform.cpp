@@ -68,7 +68,7 @@ void SdlPlatform::openWhile(std::initializer_list<std::function<void()>> work) {
 SdlPlatform::~SdlPlatform() {
     if (window_) {
         os::windowClosing(window_);
-        keyboard_.reset();
+        input_.reset();
         SDL_DestroyWindow(window_);
     }
     SDL_Quit();
@@ -140,8 +140,8 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
     if (!SDL_GetWindowSurface(window_))
         throw std::runtime_error(std::string("cannot paint the window: ") + SDL_GetError());
     if (SDL_Surface* icon = surfaceOf(form.icon)) SDL_SetWindowIcon(window_, icon);
-    keyboard_ = os::openKeyboard(window_);
-    pointerApart_ = keyboard_ && keyboard_->readsPointer();
+    input_ = os::openInputSource(window_);
+    pointerApart_ = input_ && input_->readsPointer();
     SDL_StopTextInput();  // keys are read as keys; no input method is needed
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -277,10 +277,10 @@ void SdlPlatform::collectInput() {
     collecting_ = true;
     SDL_PumpEvents();
     collecting_ = false;
-    if (keyboard_) {
-        keyboard_->takeInput([this](const os::KeyEvent& k) { pending_.push(keyEvent(k)); },
+    if (input_) {
+        input_->takeInput([this](const os::KeyEvent& k) { pending_.push(keyEvent(k)); },
                              [this](const os::PointerEvent& p) { pending_.push(pointerEvent(p)); });
-        if (keyboard_->scaleChanged()) screenChanged_ = true;
+        if (input_->scaleChanged()) screenChanged_ = true;
     }
     if (!endSent_ && os::endRequested()) {
         endSent_ = true;
@@ -351,8 +351,8 @@ void SdlPlatform::waitForInput(std::optional<Time> deadline) {
     }
     bool got = false;
     if (ms != 0) {
-        if (keyboard_) {
-            got = keyboard_->wait(ms);
+        if (input_) {
+            got = input_->wait(ms);
         } else {
             SDL_Event e;
             got = (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;

@@ -76,7 +76,7 @@ private:
     Painter painter_;
     SDL_Window* window_ = nullptr;
     double scale_ = 1;    // how many times larger than designed we made the window
-    bool pointerApart_ = false;   // the pointer comes from keyboard_, not SDL
+    bool pointerApart_ = false;   // the pointer comes from input_, not SDL
     int width_ = 0, height_ = 0;  // the window's size as we made it
     bool resized_ = false;        // by someone else, since it was last put back
     bool scalesItself_ = false;   // the system leaves scaling to us, and the window is fitted to its screen
@@ -86,7 +86,7 @@ private:
     bool collecting_ = false;
     bool endSent_ = false;  // the close request for an end signal
     unsigned long eventThread_ = 0;
-    std::unique_ptr<os::Keyboard> keyboard_;  // where the system needs it: the keyboard, read apart from SDL
+    std::unique_ptr<os::InputSource> input_;  // where the system needs it: the keys and pointer, read apart from SDL
 };
 
 }  // namespace ui

@@ -1,20 +1,23 @@
 // The seam between the SDL backend and the one system it runs on: what SDL
-// leaves to the system. The backend is SDL plus exactly one folder of
-// ui/ per system (ui/linux, ui/windows, ui/web), chosen by name in
-// ui/CMakeLists.txt.
+// leaves to the system. The backend is SDL plus exactly one folder of ui/
+// per system (ui/linux, ui/windows, ui/web), chosen by name in
+// ui/CMakeLists.txt, and the folders systems share: ui/posix (files as
+// POSIX reads them: Linux and the page), ui/sdl_image (pictures through
+// SDL_image: Windows, and the page after its browser) and ui/defaults (the
+// plain answers).
 //
-// A new system's folder defines everything declared here, in namespace
+// A new system's folder defines what is declared here, in namespace
 // ui::os, in a static library named brimvale_system that only the backend
-// links. It may use SDL itself, the toolkit's headers (ui/*.h) and the
-// audio output's interface (ui/sdl/audio_output.h) and the pixels a
-// picture decoder hands over (ui/sdl/pixels.h), never the rest of ui/sdl. What crosses the seam from SDL: the window as an SDL_Window*,
-// for the system's own calls on it (its scale, its error box, a keyboard
-// read apart from SDL's events), and keys as SDL key codes
-// (KeyEvent::sdlKey). Everything else is the toolkit's Font and standard
-// C++: paths, bytes, text in UTF-8. Where a system has nothing to add, it
-// gives the plain answer (no alert files, scale 1, the display as the
-// window's room, no seed words, no keyboard of its own: SDL's key events
-// serve).
+// links. Where an entry says "plain", ui/defaults (brimvale_system_defaults)
+// gives that answer: a system with nothing to add there links it and leaves
+// the entry out. The folder may use SDL itself, the toolkit's headers
+// (ui/*.h), the audio output's interface (ui/sdl/audio_output.h), the
+// pixels a picture decoder hands over (ui/sdl/pixels.h) and the folders it
+// shares, never the rest of ui/sdl. What crosses the seam from SDL: the
+// window as an SDL_Window*, for the system's own calls on it (its scale,
+// its error box, input read apart from SDL's events), and keys as SDL key
+// codes (KeyEvent::sdlKey). Everything else is the toolkit's Font and
+// standard C++: paths, bytes, samples, text in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,40 @@ class AudioOutput;
 
 namespace ui::os {
 
+// ---- Process ----
+
+// The process among others, set up first thing in main. Standard
+// descriptors handed over closed are opened on the null device, so that
+// the first file or connection opened cannot take one of them and have
+// messages meant for stderr written into it. Plain: nothing to mend.
+void openStandardDescriptors();
+// SIGTERM, SIGINT and SIGHUP ask the game to end at once: endRequested()
+// turns true and endWakeDescriptor() (-1 where there is none) turns
+// readable, for a wait that must wake for it. Signals ignored when the
+// program started (nohup) stay ignored. Until endSignalsToLoop() is called,
+// as the event loop first looks for input, such a signal ends the process
+// on the spot with status 0: start-up may be stuck where nothing wakes.
+// A write to a closed pipe fails with EPIPE and ends nothing. Plain, for
+// a system that asks a program to end through its window, as SDL reports:
+// no signals, nothing requested, no descriptor.
+void catchEndSignals();
+void endSignalsToLoop();
+bool endRequested();
+int endWakeDescriptor();
+
+// An error that ends the program, already written on stderr, told where the
+// player sees it: in the error box on a system whose programs' stderr
+// reaches no one; on one where stderr is seen, nothing more (plain).
+void showFatalError(const std::string& title, const std::string& message);
+
+// Words from the system's own source of chance, mixed into the draws' seed
+// with the clock; none where the clock alone serves (plain). (A browser
+// coarsens its clock, and a page's starts at each load, so that its seeds
+// repeat.)
+std::vector<std::uint32_t> seedWords();
+
+// ---- Files ----
+
 // The folder of the running program; empty when the system cannot say.
 std::filesystem::path programFolder();
 
@@ -52,11 +89,14 @@ std::filesystem::path bareName(std::string_view utf8);
 std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path,
                                                          std::uintmax_t maxBytes, bool& present);
 
+// ---- Sound ----
+
 // The files the system's default alert sound may be played from, best
 // first; none when the system has it off or names none.
 std::vector<std::filesystem::path> alertSoundFiles();
 // Whether the system has its alert sound turned off: it then plays nothing,
-// where one it cannot play gives way to the game's own tone.
+// where one it cannot play gives way to the game's own tone. Plain: no
+// files, and not off (the tone plays).
 bool alertSoundOff();
 
 // A sound's samples as the system decodes them where SDL does not:
@@ -70,35 +110,25 @@ struct FloatSamples {
 // bytes that are no stream the system decodes, a chain whose links differ
 // in rate or channels, or one longer than `maxMillis` or whose samples
 // would take more than `maxBytes`, both checked before it is decoded.
+// Plain: nothing.
 std::optional<FloatSamples> vorbisSamples(std::span<const std::uint8_t> bytes, std::uint64_t maxMillis,
                                           std::uint64_t maxBytes);
 
-// Called before SDL's audio starts: picks and quiets the system's drivers.
+// Called before SDL's audio starts: picks and quiets the system's drivers;
+// plain: SDL's own choice.
 void prepareAudio();
 
 // The system's own output for the sounds (ui/sdl/audio_output.h), where
-// SDL's does not serve; nullptr where it does. `clock` is the event loop's.
+// SDL's does not serve; nullptr where it does (plain). `clock` is the event
+// loop's.
 std::unique_ptr<AudioOutput> audioOutput(std::function<Millis()> clock);
 
-// The process among others, set up first thing in main. Standard
-// descriptors handed over closed are opened on the null device, so that
-// the first file or connection opened cannot take one of them and have
-// messages meant for stderr written into it.
-void openStandardDescriptors();
-// SIGTERM, SIGINT and SIGHUP ask the game to end at once: endRequested()
-// turns true and endWakeDescriptor() (-1 where there is none) turns
-// readable, for a wait that must wake for it. Signals ignored when the
-// program started (nohup) stay ignored. Until endSignalsToLoop() is called,
-// as the event loop first looks for input, such a signal ends the process
-// on the spot with status 0: start-up may be stuck where nothing wakes.
-// A write to a closed pipe fails with EPIPE and ends nothing.
-void catchEndSignals();
-void endSignalsToLoop();
-bool endRequested();
-int endWakeDescriptor();
+// ---- Pictures ----
 
 // The decoder of the pictures SDL does not read itself (the face's JPEG):
-// the picture's pixels, or nothing for bytes it does not take.
+// the picture's pixels, or nothing for bytes it does not take. A system
+// whose folder links ui/sdl_image and defines none of these three decodes
+// with SDL_image.
 std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
 // Lets a decoder that works beside the program (a page's browser) begin on
 // these bytes now; decodePixels() then collects its pixels. Elsewhere
@@ -106,6 +136,8 @@ std::optional<Pixels> decodePixels(std::span<const unsigned char> bytes);
 void beginDecoding(std::span<const unsigned char> bytes);
 // Whether decodePixels() makes no SDL call, so that any thread may run it.
 bool decodesApartFromSdl();
+
+// ---- Faces ----
 
 // A face as the system gives it: a file, or the whole file's bytes. What
 // the face's own tables say (its metrics, its maker) the shared text code
@@ -143,6 +175,7 @@ public:
 
     // Reads what the lookup needs now rather than at the first find(): no
     // SDL, so it may run on another thread while nothing else uses this.
+    // Plain: nothing, where there is nothing to read ahead.
     void prepare();
     // Nothing when no face of the kind is there. A face whose file is in
     // `refused` (found, but it would not open) gives way to the next one
@@ -159,9 +192,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// ---- Display ----
+
 // Called before SDL starts, while the program has one thread: sets what
 // SDL's start reads from the system (its environment and hints), where the
-// player has not.
+// player has not. Plain: nothing.
 void prepareDisplay();
 
 // The SDL video drivers to try when none is asked for: only those that show
@@ -179,22 +214,33 @@ bool shrinksToFitScreen();
 // tell of it, after which screenChangedBy() says whether one of its
 // messages (SDL's SDL_SYSWMEVENT) tells that the screen's size or the
 // desktop's scale has changed; screenBounds() is the window's screen as it
-// is now, where SDL would give it as it was when it started.
+// is now, where SDL would give it as it was when it started. Plain, where
+// something else tells of it (a page): no watch, no message tells of it,
+// no bounds.
 void watchScreen(SDL_Window* window);
 bool screenChangedBy(const void* sdlSysWmMessage);
 std::optional<Rect> screenBounds(SDL_Window* window);
 
 // The pixels the window may fill, given the display it opens on: the
-// display itself where windows are shown at their own size; where the
+// display itself where windows are shown at their own size (plain); where the
 // system scales the window to fit a room of its own (a page's canvas), that
 // room in the screen's pixels, so that the window is drawn no larger than
 // it is shown.
 Rect windowRoom(SDL_Window* window, const Rect& display);
 
-// Words from the system's own source of chance, mixed into the draws' seed
-// with the clock; none where the clock alone serves. (A browser coarsens
-// its clock, and a page's starts at each load, so that its seeds repeat.)
-std::vector<std::uint32_t> seedWords();
+// The bits of colour of a pixel of the window's screen, for SDL names no
+// format for some (X11's depth 30, and 8 or fewer); 0 when unknown
+// (plain: SDL names every format).
+int colourDepth(SDL_Window* window);
+
+// Called before the window is hidden and destroyed; plain: nothing.
+void windowClosing(SDL_Window* window);
+
+// A modal error box with `title` over the window (or none), returning when
+// the player has dismissed it.
+void showErrorBox(SDL_Window* window, const std::string& title, const std::string& message);
+
+// ---- Input ----
 
 // A key as the keyboard gives it: SDL's key code and the modifiers held.
 struct KeyEvent {
@@ -215,11 +261,12 @@ struct PointerEvent {
     double x = 0, y = 0;
 };
 
-// The keyboard read apart from SDL's events, where the system needs that;
-// and where it needs that too, the pointer and the changes of its scale.
-class Keyboard {
+// Input read apart from SDL's events, where the system needs that: the
+// keys, where it needs that too the pointer and the changes of the
+// window's scale; and the wait for them, or any of SDL's events.
+class InputSource {
 public:
-    virtual ~Keyboard() = default;
+    virtual ~InputSource() = default;
     // Hands over each key that has come, in order.
     virtual void take(const std::function<void(const KeyEvent&)>& key) = 0;
     // Hands over each key and pointer event that has come, in order.
@@ -238,24 +285,8 @@ public:
     virtual bool wait(int ms) = 0;
 };
 
-// The bits of colour of a pixel of the window's screen, for SDL names no
-// format for some (X11's depth 30, and 8 or fewer); 0 when unknown.
-int colourDepth(SDL_Window* window);
-
-// The window's keyboard, read apart from SDL; nullptr where SDL's own key
-// events serve.
-std::unique_ptr<Keyboard> openKeyboard(SDL_Window* window);
-
-// Called before the window is hidden and destroyed.
-void windowClosing(SDL_Window* window);
-
-// A modal error box with `title` over the window (or none), returning when
-// the player has dismissed it.
-void showErrorBox(SDL_Window* window, const std::string& title, const std::string& message);
-
-// An error that ends the program, already written on stderr, told where the
-// player sees it: in the error box on a system whose programs' stderr
-// reaches no one; on one where stderr is seen, nothing more.
-void showFatalError(const std::string& title, const std::string& message);
+// The window's input, read apart from SDL; nullptr where SDL's own events
+// serve (plain).
+std::unique_ptr<InputSource> openInputSource(SDL_Window* window);
 
 }  // namespace ui::os

@@ -2,8 +2,11 @@
 // one thread, and every wait of it yields to the browser (Asyncify), so that
 // the page keeps painting, hearing and taking input while a sound plays.
 // The page puts the sounds and faces in the working folder before the game
-// starts; there is no program folder (posix_files.cpp, shared with Linux,
-// finds none).
+// starts; there is no program folder (ui/posix, shared with Linux, finds
+// none). A browser has no alert sound (the built-in tone plays), a page no
+// standard descriptors to mend and no signals to end it (the browser closes
+// its tab), and the page tells of a new ratio or room itself
+// (scaleChanged()): those are the plain answers (ui/defaults).
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -246,7 +249,7 @@ int wakeOnEvent(void*, SDL_Event*) {
 
 // SDL queues the page's other events as they come; the loop sleeps until
 // one does, or the page brings a key or a press.
-class PageEvents : public Keyboard {
+class PageEvents : public InputSource {
 public:
     PageEvents() {
         SDL_AddEventWatch(wakeOnEvent, nullptr);
@@ -305,17 +308,6 @@ void prepareAudio() {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, brimvale_may_sound() ? "emscripten" : "none");
 }
 
-std::vector<fs::path> alertSoundFiles() { return {}; }  // a browser has no alert sound: the built-in tone
-bool alertSoundOff() { return false; }
-
-// A page has no standard descriptors to mend and no signals to end it: the
-// browser closes its tab.
-void openStandardDescriptors() {}
-void catchEndSignals() {}
-void endSignalsToLoop() {}
-bool endRequested() { return false; }
-int endWakeDescriptor() { return -1; }
-
 struct FaceFinder::Impl {
     fs::path folder;
 };
@@ -325,8 +317,6 @@ FaceFinder::FaceFinder(fs::path privateFaces) : impl_(std::make_unique<Impl>()) 
 }
 
 FaceFinder::~FaceFinder() = default;
-
-void FaceFinder::prepare() {}
 
 fs::path FaceFinder::defaultFolder() {
     std::error_code ec;
@@ -378,13 +368,8 @@ std::vector<std::uint32_t> seedWords() {
     return words;
 }
 bool shrinksToFitScreen() { return false; }  // the page scales it down itself
-void watchScreen(SDL_Window*) {}  // the page tells of a new ratio or room itself (scaleChanged)
-bool screenChangedBy(const void*) { return false; }
-std::optional<ui::Rect> screenBounds(SDL_Window*) { return std::nullopt; }
 
-int colourDepth(SDL_Window*) { return 0; }  // SDL names the canvas's format
-
-std::unique_ptr<Keyboard> openKeyboard(SDL_Window*) { return std::make_unique<PageEvents>(); }
+std::unique_ptr<InputSource> openInputSource(SDL_Window*) { return std::make_unique<PageEvents>(); }
 
 void windowClosing(SDL_Window*) { brimvale_ended(); }
 

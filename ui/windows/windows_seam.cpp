@@ -1,5 +1,6 @@
 // The Windows part of the backend (ui/sdl/system_seam.h), on the plain Win32 parts
-// beside it.
+// beside it; the rest is the plain answers (ui/defaults) and SDL_image's
+// pictures (ui/sdl_image).
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/sdl/audio_output.h"
 #include "ui/sdl/system_seam.h"
 #include "ui/windows/gdi_faces.h"
 #include "ui/windows/system.h"
@@ -44,18 +44,6 @@ std::vector<fs::path> alertSoundFiles() {
 
 bool alertSoundOff() { return windows::defaultAlertOff(); }
 
-void prepareAudio() {}  // SDL's own choice of drivers
-
-std::unique_ptr<AudioOutput> audioOutput(std::function<Millis()>) { return nullptr; }  // SDL's serves
-
-// A window program has no standard descriptors to mend, and Windows asks it
-// to end through its window, as SDL reports.
-void openStandardDescriptors() {}
-void catchEndSignals() {}
-void endSignalsToLoop() {}
-bool endRequested() { return false; }
-int endWakeDescriptor() { return -1; }
-
 struct FaceFinder::Impl {
     fs::path privateFaces;
 };
@@ -65,8 +53,6 @@ FaceFinder::FaceFinder(fs::path privateFaces) : impl_(std::make_unique<Impl>()) 
 }
 
 FaceFinder::~FaceFinder() = default;
-
-void FaceFinder::prepare() {}
 
 fs::path FaceFinder::defaultFolder() { return programFolder(); }
 
@@ -96,8 +82,6 @@ std::string FaceFinder::lookedFor(const std::string& name) const {
     return "any outline face the system gives for that name";
 }
 
-void prepareDisplay() {}
-
 const char* videoDrivers() { return "windows"; }
 
 double desktopScale(SDL_Window* window) { return windows::windowScale(windowHandle(window)); }
@@ -121,16 +105,6 @@ std::optional<Rect> screenBounds(SDL_Window*) {
     const RECT& r = info.rcMonitor;
     return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
-
-Rect windowRoom(SDL_Window*, const Rect& display) { return display; }
-
-std::vector<std::uint32_t> seedWords() { return {}; }  // the clock, as designed
-
-int colourDepth(SDL_Window*) { return 0; }  // SDL names every format there
-
-std::unique_ptr<Keyboard> openKeyboard(SDL_Window*) { return nullptr; }  // SDL reads the keys
-
-void windowClosing(SDL_Window*) {}
 
 void showErrorBox(SDL_Window* window, const std::string& title, const std::string& message) {
     windows::showErrorBox(title, message, windowHandle(window));
