@@ -129,6 +129,72 @@ std::vector<std::uint8_t> overstruck(std::vector<std::uint8_t> cell, int w, int 
     return out;
 }
 
+// SDL_ttf's synthesised bold, made here in one pass: SDL_ttf adds each row
+// of the rendered text to itself a pixel further right, `k` times over,
+// clamped at full coverage, and k grows with the size (99 passes over a
+// reel digit's 1.3 million pixels at scale 3, 27 ms). A clamp at every pass
+// gives what one clamp of the sum gives, and the sum weighs the pixel j to
+// the left by C(k, j); any weight of 255 or more only saturates. The rows
+// are `w` wide in a cell of `stride`.
+}  // namespace
+
+void embolden(std::vector<std::uint8_t>& cell, int w, int stride, int h, int k) {
+    if (k <= 0 || w <= 0) return;
+    // C(k, j) up to the first that reaches 255; the weights mirror at k / 2.
+    std::vector<std::uint64_t> low{1};
+    while (static_cast<int>(low.size()) <= k) {
+        const std::uint64_t j = low.size();
+        const std::uint64_t next = low.back() * (static_cast<std::uint64_t>(k) - j + 1) / j;
+        if (next >= 255) break;
+        low.push_back(next);
+    }
+    const int m = static_cast<int>(low.size());  // the weights from m to k - m saturate
+    std::vector<std::pair<int, std::uint32_t>> exact;
+    for (int j = 0; j <= k; ++j) {
+        if (j < m) exact.emplace_back(j, static_cast<std::uint32_t>(low[static_cast<std::size_t>(j)]));
+        else if (k - j < m) exact.emplace_back(j, static_cast<std::uint32_t>(low[static_cast<std::size_t>(k - j)]));
+    }
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(w));
+    std::vector<int> inked(static_cast<std::size_t>(w) + 1);  // nonzero pixels before x
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = cell.data() + static_cast<std::ptrdiff_t>(y) * stride;
+        std::copy_n(row, w, in.begin());
+        for (int x = 0; x < w; ++x) inked[static_cast<std::size_t>(x) + 1] = inked[static_cast<std::size_t>(x)] + (in[static_cast<std::size_t>(x)] != 0);
+        for (int x = 0; x < w; ++x) {
+            if (m <= k - m) {
+                const int from = std::max(0, x - (k - m)), to = x - m;
+                if (to >= from && inked[static_cast<std::size_t>(to) + 1] > inked[static_cast<std::size_t>(from)]) {
+                    row[x] = 255;
+                    continue;
+                }
+            }
+            std::uint32_t sum = 0;
+            for (const auto& [j, weight] : exact)
+                if (j <= x) sum += weight * in[static_cast<std::size_t>(x - j)];
+            row[x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(sum, 255));
+        }
+    }
+}
+
+namespace {
+
+// The columns SDL_ttf's synthesised bold adds to a text in this font, which
+// has the style `style`; 0 where the face has a bold of its own.
+int synthesisedBold(TTF_Font* font, int style) {
+    int bold = 0, plain = 0, h = 0;
+    TTF_SizeUTF8(font, "0", &bold, &h);
+    TTF_SetFontStyle(font, style & ~TTF_STYLE_BOLD);
+    TTF_SizeUTF8(font, "0", &plain, &h);
+    TTF_SetFontStyle(font, style);
+    return std::max(0, bold - plain);
+}
+
+// One character: SDL_ttf makes a text's bold glyph by glyph, and only a
+// glyph alone is the same emboldened as a whole.
+bool oneCharacter(const std::string& text) {
+    return !text.empty() && std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }) == 1;
+}
+
 std::uint32_t be(const std::uint8_t* p, int n) {
     std::uint32_t v = 0;
     for (int i = 0; i < n; ++i) v = v << 8 | p[i];
@@ -224,6 +290,8 @@ struct FontCache::Impl {
         std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in face
         os::Face source;     // its bytes, where it was given as bytes, last as long as the font
         int overstrike = 0;  // px
+        int embolden = 0;    // px: SDL_ttf's synthesised bold, where it makes one
+        int style = 0;
         int size = 0;        // as opened: points, or a face of bitmaps' strike
         // How far the text's cell is drawn below the label's top: the
         // baseline lies the face's Windows ascent below it, as the design's
@@ -294,7 +362,10 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
             }
         }
         // SDL_ttf synthesises a style only where the face itself lacks it.
-        TTF_SetFontStyle(face.font.get(), (f.bold ? TTF_STYLE_BOLD : 0) | (f.italic ? TTF_STYLE_ITALIC : 0));
+        const int style = (f.bold ? TTF_STYLE_BOLD : 0) | (f.italic ? TTF_STYLE_ITALIC : 0);
+        TTF_SetFontStyle(face.font.get(), style);
+        face.style = style;
+        if (f.bold) face.embolden = synthesisedBold(face.font.get(), style);
     } else {
         face.source = {};
         tellMissing(f.name);
@@ -336,11 +407,19 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
     std::shared_ptr<TextMask> mask;
     const Impl::Face& face = impl_->open(big);
     if (TTF_Font* font = face.font.get()) {
+        // SDL_ttf's bold at a reel's size takes 27 ms at scale 3 (it passes
+        // over the glyph once for each of its 99 columns): a glyph alone is
+        // rendered without it and made bold here.
+        const int bold = oneCharacter(text) ? face.embolden : 0;
+        if (bold) TTF_SetFontStyle(font, face.style & ~TTF_STYLE_BOLD);
         SDL_Surface* s = TTF_RenderUTF8_Shaded(font, text.c_str(), SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 0});
+        if (bold) TTF_SetFontStyle(font, face.style);
         if (!s) return nullptr;
-        const int k = face.overstrike;
-        mask = crop(overstruck(coverageOf(s, k), s->w + k, s->h, k), s->w + k, s->h);
-        mask->w = s->w;  // the advance stays the face's
+        const int k = face.overstrike, w = s->w + bold;
+        std::vector<std::uint8_t> cell = coverageOf(s, bold + k);
+        embolden(cell, w, w + k, s->h, bold);
+        mask = crop(overstruck(std::move(cell), w + k, s->h, k), w + k, s->h);
+        mask->w = w;  // the advance stays the face's
         mask->ink.y += face.drop;
         SDL_FreeSurface(s);
         // The mask is what is kept; SDL_ttf would keep each glyph's pixels
