@@ -435,10 +435,10 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
     return mask;
 }
 
-void FontCache::prerender(const Form& form) {
+void FontCache::prerender(const Form& form, double scale) {
     for (const Control* c : form.controls())
         if (auto* label = dynamic_cast<const Label*>(c); label && label->visible())
-            render(label->font(), label->caption());
+            render(label->font(), label->caption(), scale);
 }
 
 Rect FontCache::measure(const Font& f, const std::string& text) {
