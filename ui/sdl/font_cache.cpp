@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -309,6 +310,9 @@ struct FontCache::Impl {
     std::map<Key, Face> faces;
     std::map<TextKey, Text> texts;
     std::uint64_t uses = 0;
+    // The painter renders a window's first texts on a thread of its own
+    // while the game may measure one.
+    std::mutex lock;
     std::set<std::string> told;  // design fonts already reported missing
 
     const Face& open(const Font& f);
@@ -397,6 +401,7 @@ FontCache::~FontCache() {
 
 std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::string& text, double scale) {
     if (text.empty()) return nullptr;
+    const std::lock_guard<std::mutex> hold(impl_->lock);
     Font big = f;
     big.height = static_cast<int>(std::floor(f.height * scale));
     Impl::TextKey key{big.name, big.height, big.bold, big.italic, text};
@@ -435,13 +440,14 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
     return mask;
 }
 
-void FontCache::prerender(const Form& form, double scale) {
+void FontCache::prerender(const Form& form) {
     for (const Control* c : form.controls())
         if (auto* label = dynamic_cast<const Label*>(c); label && label->visible())
-            render(label->font(), label->caption(), scale);
+            render(label->font(), label->caption());
 }
 
 Rect FontCache::measure(const Font& f, const std::string& text) {
+    const std::lock_guard<std::mutex> hold(impl_->lock);
     TTF_Font* font = impl_->open(f).font.get();
     if (!font) return {0, 0, builtinWidth(f.height, text), std::max(0, f.height)};
     int w = 0, h = 0;
@@ -450,6 +456,7 @@ Rect FontCache::measure(const Font& f, const std::string& text) {
 }
 
 std::string FontCache::faceFile(const Font& f) {
+    const std::lock_guard<std::mutex> hold(impl_->lock);
     const Impl::Face& face = impl_->open(f);
     if (!face.font) return "";
     if (!face.source.bytes.empty()) return TTF_FontFaceFamilyName(face.font.get());

@@ -78,9 +78,9 @@ public:
 
     Rect measure(const Font& font, const std::string& text) override;
 
-    // Renders the texts the form's visible labels show, at a scale, so that
+    // Renders the texts the form's visible labels show, at scale 1, so that
     // painting it first only copies them.
-    void prerender(const Form& form, double scale = 1);
+    void prerender(const Form& form);
 
     // The file of the face drawn for a font, or its family where the system
     // gave the face as bytes; empty for the built-in face.

@@ -172,6 +172,27 @@ Painter::~Painter() { finishPreparing(); }
 
 void Painter::prepare(const Form& form) {
     finishPreparing();
+    // What the threads work on is taken here: they never see the form,
+    // which may be gone before they end, and each picture is kept alive.
+    struct Stretch {
+        std::shared_ptr<Picture::Decoded> keep;
+        SDL_Surface* picture;
+        Rect from;
+        bool keyed;
+    };
+    std::vector<Stretch> stretches;
+    std::vector<std::pair<Font, std::string>> texts;
+    for (const Control* c : form.controls()) {
+        if (!c->visible()) continue;
+        if (auto* label = dynamic_cast<const Label*>(c)) texts.emplace_back(label->font(), label->caption());
+        if (scale == 1) continue;
+        if (auto* image = dynamic_cast<const Image*>(c))
+            if (SDL_Surface* pic = surfaceOf(image->picture()))
+                stretches.push_back({image->picture().decoded(), pic, visiblePart(*image, pic), false});
+        if (auto* button = dynamic_cast<const BitBtn*>(c))
+            if (SDL_Surface* glyph = surfaceOf(button->glyph()))
+                stretches.push_back({button->glyph().decoded(), glyph, glyphPart(*button, glyph), true});
+    }
     auto start = [this](std::function<void()> work) {
         auto& p = *preparing_.emplace_back(std::make_unique<Preparing>());
         p.work = std::move(work);
@@ -188,19 +209,15 @@ void Painter::prepare(const Form& form) {
             "brimvale-paint", &p);
         if (!p.thread) preparing_.pop_back();  // the paint makes it
     };
-    // The face is the largest piece: at scale 3 its stretch and the reel
-    // digits' rendering each take as long as the window's opening.
-    if (scale != 1) {
-        start([this, &form] {
-            for (const Control* c : form.controls()) {
-                if (auto* image = dynamic_cast<const Image*>(c); image && image->visible())
-                    if (SDL_Surface* pic = surfaceOf(image->picture())) scaled(pic, visiblePart(*image, pic), false);
-                if (auto* button = dynamic_cast<const BitBtn*>(c); button && button->visible())
-                    if (SDL_Surface* glyph = surfaceOf(button->glyph())) scaled(glyph, glyphPart(*button, glyph), true);
-            }
+    // At scale 3 the face's stretch and the reel digits' rendering each
+    // take about as long as the window's opening.
+    if (!stretches.empty())
+        start([this, stretches = std::move(stretches)] {
+            for (const Stretch& s : stretches) scaled(s.picture, s.from, s.keyed);
         });
-    }
-    start([this, &form] { fonts_.prerender(form, scale); });
+    start([this, texts = std::move(texts), s = scale] {
+        for (const auto& [font, text] : texts) fonts_.render(font, text, s);
+    });
 }
 
 void Painter::finishPreparing() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/form.h"
+#include "ui/picture.h"
 #include "ui/sdl/font_cache.h"
 
 struct SDL_Surface;
@@ -44,8 +45,7 @@ public:
 
     // Starts making what the form's first paint at this scale takes, its
     // pictures stretched and the texts it shows rendered, on threads of
-    // their own, while the window opens: nothing else may use the form's
-    // pictures or the fonts until the next paint, which waits for them.
+    // their own, while the window opens; the next paint waits for them.
     void prepare(const Form& form);
 
 private:
