@@ -135,45 +135,95 @@ std::vector<std::uint8_t> overstruck(std::vector<std::uint8_t> cell, int w, int 
 // clamped at full coverage, and k grows with the size (99 passes over a
 // reel digit's 1.3 million pixels at scale 3, 27 ms). A clamp at every pass
 // gives what one clamp of the sum gives, and the sum weighs the pixel j to
-// the left by C(k, j); any weight of 255 or more only saturates. The rows
-// are `w` wide in a cell of `stride`.
+// the left by C(k, j); any weight of 255 or more only saturates.
+class Emboldener {
+public:
+    explicit Emboldener(int k) : k_(k) {
+        // C(k, j) up to the first that reaches 255; the weights mirror at k / 2.
+        std::vector<std::uint64_t> low{1};
+        while (static_cast<int>(low.size()) <= k) {
+            const std::uint64_t j = low.size();
+            const std::uint64_t next = low.back() * (static_cast<std::uint64_t>(k) - j + 1) / j;
+            if (next >= 255) break;
+            low.push_back(next);
+        }
+        m_ = static_cast<int>(low.size());
+        for (int j = 0; j <= k; ++j) {
+            if (j < m_) exact_.emplace_back(j, static_cast<std::uint32_t>(low[static_cast<std::size_t>(j)]));
+            else if (k - j < m_) exact_.emplace_back(j, static_cast<std::uint32_t>(low[static_cast<std::size_t>(k - j)]));
+        }
+    }
+
+    // Columns `from` to `from + count` of the emboldened row `in` (`w` wide,
+    // nothing beyond), into `out`.
+    void row(const std::uint8_t* in, int w, std::uint8_t* out, int from, int count) {
+        inked_.assign(static_cast<std::size_t>(w) + 1, 0);  // nonzero pixels before x
+        for (int x = 0; x < w; ++x) inked_[static_cast<std::size_t>(x) + 1] = inked_[static_cast<std::size_t>(x)] + (in[x] != 0);
+        auto inkedIn = [&](int a, int b) {  // any in [a, b]
+            a = std::max(a, 0), b = std::min(b, w - 1);
+            return b >= a && inked_[static_cast<std::size_t>(b) + 1] > inked_[static_cast<std::size_t>(a)];
+        };
+        for (int i = 0; i < count; ++i) {
+            const int x = from + i;
+            if (m_ <= k_ - m_ && inkedIn(x - (k_ - m_), x - m_)) {  // a saturating weight
+                out[i] = 255;
+                continue;
+            }
+            std::uint32_t sum = 0;
+            for (const auto& [j, weight] : exact_)
+                if (x - j >= 0 && x - j < w) sum += weight * in[x - j];
+            out[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(sum, 255));
+        }
+    }
+
+private:
+    int k_;
+    int m_ = 0;  // the weights from m to k - m saturate
+    std::vector<std::pair<int, std::uint32_t>> exact_;
+    std::vector<int> inked_;
+};
+
+// The ink of a text rendered shaded (see coverageOf), made `bold` columns
+// bolder, cut to its box straight from the surface: no cell of the whole
+// line is made on the way, which at a reel digit's size left holes of its
+// size between the digits' masks in the heap.
+std::shared_ptr<TextMask> inkOf(SDL_Surface* s, int bold) {
+    auto mask = std::make_shared<TextMask>();
+    mask->w = s->w + bold;
+    mask->h = s->h;
+    if (SDL_LockSurface(s) != 0) return mask;
+    auto rowOf = [&](int y) { return static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch; };
+    int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if (rowOf(y)[x]) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 >= 0) {
+        mask->ink = {x0, y0, x1 + bold - x0 + 1, y1 - y0 + 1};
+        mask->coverage.resize(static_cast<std::size_t>(mask->ink.w) * static_cast<std::size_t>(mask->ink.h));
+        Emboldener emboldener(bold);
+        for (int y = y0; y <= y1; ++y) {
+            std::uint8_t* out = mask->coverage.data() + static_cast<std::ptrdiff_t>(y - y0) * mask->ink.w;
+            if (bold) emboldener.row(rowOf(y), s->w, out, x0, mask->ink.w);
+            else std::copy_n(rowOf(y) + x0, mask->ink.w, out);
+        }
+    }
+    SDL_UnlockSurface(s);
+    return mask;
+}
+
 }  // namespace
 
 void embolden(std::vector<std::uint8_t>& cell, int w, int stride, int h, int k) {
     if (k <= 0 || w <= 0) return;
-    // C(k, j) up to the first that reaches 255; the weights mirror at k / 2.
-    std::vector<std::uint64_t> low{1};
-    while (static_cast<int>(low.size()) <= k) {
-        const std::uint64_t j = low.size();
-        const std::uint64_t next = low.back() * (static_cast<std::uint64_t>(k) - j + 1) / j;
-        if (next >= 255) break;
-        low.push_back(next);
-    }
-    const int m = static_cast<int>(low.size());  // the weights from m to k - m saturate
-    std::vector<std::pair<int, std::uint32_t>> exact;
-    for (int j = 0; j <= k; ++j) {
-        if (j < m) exact.emplace_back(j, static_cast<std::uint32_t>(low[static_cast<std::size_t>(j)]));
-        else if (k - j < m) exact.emplace_back(j, static_cast<std::uint32_t>(low[static_cast<std::size_t>(k - j)]));
-    }
+    Emboldener emboldener(k);
     std::vector<std::uint8_t> in(static_cast<std::size_t>(w));
-    std::vector<int> inked(static_cast<std::size_t>(w) + 1);  // nonzero pixels before x
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = cell.data() + static_cast<std::ptrdiff_t>(y) * stride;
         std::copy_n(row, w, in.begin());
-        for (int x = 0; x < w; ++x) inked[static_cast<std::size_t>(x) + 1] = inked[static_cast<std::size_t>(x)] + (in[static_cast<std::size_t>(x)] != 0);
-        for (int x = 0; x < w; ++x) {
-            if (m <= k - m) {
-                const int from = std::max(0, x - (k - m)), to = x - m;
-                if (to >= from && inked[static_cast<std::size_t>(to) + 1] > inked[static_cast<std::size_t>(from)]) {
-                    row[x] = 255;
-                    continue;
-                }
-            }
-            std::uint32_t sum = 0;
-            for (const auto& [j, weight] : exact)
-                if (j <= x) sum += weight * in[static_cast<std::size_t>(x - j)];
-            row[x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(sum, 255));
-        }
+        emboldener.row(in.data(), w, row, 0, w);
     }
 }
 
@@ -421,10 +471,14 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
         if (bold) TTF_SetFontStyle(font, face.style);
         if (!s) return nullptr;
         const int k = face.overstrike, w = s->w + bold;
-        std::vector<std::uint8_t> cell = coverageOf(s, bold + k);
-        embolden(cell, w, w + k, s->h, bold);
-        mask = crop(overstruck(std::move(cell), w + k, s->h, k), w + k, s->h);
-        mask->w = w;  // the advance stays the face's
+        if (k == 0) {
+            mask = inkOf(s, bold);
+        } else {
+            std::vector<std::uint8_t> cell = coverageOf(s, bold + k);
+            embolden(cell, w, w + k, s->h, bold);
+            mask = crop(overstruck(std::move(cell), w + k, s->h, k), w + k, s->h);
+            mask->w = w;  // the advance stays the face's
+        }
         mask->ink.y += face.drop;
         SDL_FreeSurface(s);
         // The mask is what is kept; SDL_ttf would keep each glyph's pixels
