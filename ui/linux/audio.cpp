@@ -83,6 +83,14 @@ void chooseDriver() {
 
 }  // namespace
 
+std::optional<int> audioBufferFrames(std::string_view driver) {
+    // PulseAudio keeps a buffer of its own, of the length asked for through
+    // PULSE_LATENCY_MSEC (prepareAudio()): SDL's can then be short without
+    // the server's running dry any sooner.
+    if (driver == "pulseaudio") return 64;
+    return std::nullopt;
+}
+
 void prepareAudio() {
     silenceAlsa();
     chooseDriver();

@@ -194,6 +194,9 @@ FaceFinder::~FaceFinder() {
 
 // Debian's fonts-wine puts faces with the metrics of Tahoma there, in a
 // folder fontconfig does not index.
+// fonts-wine's Tahoma Bold.
+bool boldDrawnLight(std::string_view maker) { return maker == "Wine"; }
+
 std::filesystem::path FaceFinder::defaultFolder() { return "/usr/share/wine/fonts"; }
 
 std::optional<Face> FaceFinder::find(const Font& f, const std::vector<std::filesystem::path>& refused) {

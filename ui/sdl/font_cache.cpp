@@ -252,12 +252,11 @@ std::uint32_t be(const std::uint8_t* p, int n) {
     return v;
 }
 
-// Wine's bold faces (fonts-wine's Tahoma Bold, on Linux and in Wine's own
-// Fonts folder alike) have the bold face's widths but strokes as light as
-// the regular's: such a face is drawn again a little to the right, as
+// A bold face with the bold face's widths but strokes as light as the
+// regular's (os::boldDrawnLight) is drawn again a little to the right, as
 // Windows makes a bold it lacks, by a fourteenth of the height (2 px at 27).
 int overstrikeFor(const FaceTables& face, const Font& f) {
-    const bool lightBold = f.bold && face.hasOs2 && face.boldFlag && face.vendor == "Wine";
+    const bool lightBold = f.bold && face.hasOs2 && face.boldFlag && os::boldDrawnLight(face.vendor);
     return lightBold ? std::max(1, static_cast<int>(std::lround(f.height / 14.0))) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -63,17 +64,18 @@ struct SdlAudioOutput::Opening {
 };
 
 int SdlAudioOutput::bufferFrames(std::string_view driver) {
-    // A sound starts at SDL's next buffer, so the buffer is the latency.
-    // PulseAudio keeps a buffer of its own, of the length asked for through
-    // PULSE_LATENCY_MSEC (os::prepareAudio): SDL's can then be short without
-    // the server's running dry any sooner.
-    if (driver == "pulseaudio") return 64;
-    // SDL's disk driver, which records what would be heard, paces itself
-    // by sleeping the buffer's length in whole milliseconds: at 256 frames
+    // A sound starts at SDL's next buffer, so the buffer is the latency;
+    // a system's driver may keep a buffer of its own, so that SDL's can be
+    // shorter.
+    if (std::optional<int> frames = os::audioBufferFrames(driver)) return *frames;
+    // SDL's disk driver (SDL's own on every system: the tests record the
+    // game's sound through it, under Wine too) paces itself by sleeping
+    // the buffer's length in whole milliseconds: at 256 frames
     // (5.8 ms, slept as 5) its recording runs 16 % fast, and at 10 ms the
     // sleep's own overshoot makes it 2 % slow; at 1024 frames the two cancel.
     if (driver == "disk") return 1024;
-    // ALSA's device holds two of SDL's buffers and no more.
+    // Elsewhere 256: ALSA's device, for one, holds two of SDL's buffers and
+    // no more.
     return 256;
 }
 

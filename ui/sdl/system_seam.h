@@ -114,6 +114,11 @@ struct FloatSamples {
 std::optional<FloatSamples> vorbisSamples(std::span<const std::uint8_t> bytes, std::uint64_t maxMillis,
                                           std::uint64_t maxBytes);
 
+// The length of SDL's buffer, in frames, for the system's audio driver
+// `driver` (SDL's name for it), where that driver keeps a buffer of its
+// own; nothing where SDL's usual length serves (plain).
+std::optional<int> audioBufferFrames(std::string_view driver);
+
 // Called before SDL's audio starts: picks and quiets the system's drivers;
 // plain: SDL's own choice.
 void prepareAudio();
@@ -161,6 +166,11 @@ struct Face {
 inline constexpr const char* kReelFaceFamily = "DotGothic16";
 inline constexpr const char* kReelFaceFile = "DotGothic16-Regular.ttf";
 inline constexpr double kReelFaceSize = 0.81;
+
+// Whether the system's bold faces by `maker` (the OS/2 table's vendor)
+// have the bold face's widths but strokes as light as the regular's, so
+// that the shared text code draws them heavier; none (plain).
+bool boldDrawnLight(std::string_view maker);
 
 // The faces a design's fonts are drawn with: the named one where the system
 // has it, else one of the same kind and metrics.
@@ -222,10 +232,10 @@ bool screenChangedBy(const void* sdlSysWmMessage);
 std::optional<Rect> screenBounds(SDL_Window* window);
 
 // The pixels the window may fill, given the display it opens on: the
-// display itself where windows are shown at their own size (plain); where the
-// system scales the window to fit a room of its own (a page's canvas), that
-// room in the screen's pixels, so that the window is drawn no larger than
-// it is shown.
+// display itself where windows are shown at their own size (plain); where
+// the system scales the window to fit a room of its own (a page's canvas),
+// that room in the screen's pixels, so that the window is drawn no larger
+// than it is shown.
 Rect windowRoom(SDL_Window* window, const Rect& display);
 
 // The bits of colour of a pixel of the window's screen, for SDL names no

@@ -54,6 +54,9 @@ FaceFinder::FaceFinder(fs::path privateFaces) : impl_(std::make_unique<Impl>()) 
 
 FaceFinder::~FaceFinder() = default;
 
+// Wine's own bold faces, in its Fonts folder, as under Linux.
+bool boldDrawnLight(std::string_view maker) { return maker == "Wine"; }
+
 fs::path FaceFinder::defaultFolder() { return programFolder(); }
 
 std::optional<Face> FaceFinder::find(const Font& f, const std::vector<fs::path>& refused) {
