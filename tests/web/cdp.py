@@ -20,6 +20,10 @@ import time
 CHROMIUM = os.environ.get("BRIMVALE_CHROMIUM", "/usr/bin/chromium")
 
 
+class Unsupported(Exception):
+    """What a browser's driver cannot do: the case that needs it is skipped, by name."""
+
+
 class WebSocket:
     """A WebSocket client (RFC 6455), text frames only, as the protocol needs."""
 
@@ -83,33 +87,60 @@ class WebSocket:
                     return message.decode()
 
 
-class Browser:
-    """One headless Chromium with a fresh profile, and its protocol."""
+def launch(args, env, pattern, seconds):
+    """Starts a browser with `env` added to its environment; returns it and
+    the address it says it listens on, once it has said so (None if not)."""
+    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True, env={**os.environ, **(env or {})})
+    url = None
+    deadline = time.time() + seconds
+    while time.time() < deadline and not url:
+        line = process.stderr.readline()
+        if not line:
+            break
+        m = re.search(pattern, line)
+        url = m and m.group(1)
+    threading.Thread(target=process.stderr.read, daemon=True).start()  # keep its pipe drained
+    return process, url
 
-    def __init__(self, extra_args=()):
-        self.profile = tempfile.mkdtemp(prefix="brimvale-chromium-")
-        args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--disable-default-apps", "--mute-audio", f"--user-data-dir={self.profile}",
-                "--remote-debugging-port=0", *extra_args, "about:blank"]
-        if os.geteuid() == 0:
-            args.insert(1, "--no-sandbox")  # Chromium refuses root otherwise
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        url = None
-        deadline = time.time() + 30
-        while time.time() < deadline:
-            line = self.process.stderr.readline()
-            if not line:
-                break
-            m = re.search(r"DevTools listening on (ws://\S+)", line)
-            if m:
-                url = m.group(1)
-                break
-        if not url:
-            self.close()
-            raise RuntimeError("chromium did not start")
-        threading.Thread(target=self.process.stderr.read, daemon=True).start()  # keep its pipe drained
-        self.ws = WebSocket(url)
+
+def end(process):
+    """Ends a browser or driver we started, and waits for it."""
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+# WebDriver's code points for the keys the cases press, for BiDi and classic alike.
+WEBDRIVER_KEYS = {"Enter": "\ue006", "Escape": "\ue00c", " ": " "}
+
+
+def key_actions(key):
+    """WebDriver's actions that press and release `key`."""
+    if key not in WEBDRIVER_KEYS:
+        raise Unsupported(f"no key {key!r} here")
+    value = WEBDRIVER_KEYS[key]
+    return {"type": "key", "id": "keyboard",
+            "actions": [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]}
+
+
+def press_actions(kind, x, y):
+    """WebDriver's actions that press and release a mouse's left button or a finger at a CSS point."""
+    return {"type": "pointer", "id": kind, "parameters": {"pointerType": kind},
+            "actions": [{"type": "pointerMove", "x": round(x), "y": round(y)},
+                        {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}
+
+
+class Channel:
+    """Commands and their replies over a WebSocket, matched by id, and the
+    events between them, as both DevTools and WebDriver BiDi send them."""
+
+    def __init__(self, ws):
+        self.ws = ws
         self.next_id = 0
         self.replies = {}
         self.events = queue.Queue()
@@ -120,7 +151,7 @@ class Browser:
         try:
             while True:
                 msg = json.loads(self.ws.receive())
-                if "id" in msg:
+                if "id" in msg and msg.get("type") != "event":
                     with self.cond:
                         self.replies[msg["id"]] = msg
                         self.cond.notify_all()
@@ -131,14 +162,11 @@ class Browser:
                 self.replies[-1] = None
                 self.cond.notify_all()
 
-    def call(self, method, session=None, timeout=60, **params):
+    def call(self, method, params, timeout=60, **extra):
         with self.cond:
             self.next_id += 1
             mid = self.next_id
-        msg = {"id": mid, "method": method, "params": params}
-        if session:
-            msg["sessionId"] = session
-        self.ws.send(json.dumps(msg))
+        self.ws.send(json.dumps({"id": mid, "method": method, "params": params, **extra}))
         deadline = time.time() + timeout
         with self.cond:
             while mid not in self.replies:
@@ -146,21 +174,68 @@ class Browser:
                     raise TimeoutError(method)
             reply = self.replies.pop(mid)
         if "error" in reply:
-            raise RuntimeError(f"{method}: {reply['error']}")
+            raise RuntimeError(f"{method}: {reply['error']} {reply.get('message', '')}".rstrip())
         return reply["result"]
 
+
+class Browser:
+    """One headless Chromium with a fresh profile, and its protocol."""
+
+    def __init__(self, extra_args=(), env=None):
+        self.profile = tempfile.mkdtemp(prefix="brimvale-chromium-")
+        args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--disable-default-apps", "--mute-audio", f"--user-data-dir={self.profile}",
+                "--remote-debugging-port=0", *extra_args, "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")  # Chromium refuses root otherwise
+        self.process, url = launch(args, env, r"DevTools listening on (ws://\S+)", 30)
+        if not url:
+            self.close()
+            raise RuntimeError("chromium did not start")
+        self.channel = Channel(WebSocket(url))
+        self.events = self.channel.events
+
+    def call(self, method, session=None, timeout=60, **params):
+        return self.channel.call(method, params, timeout, **({"sessionId": session} if session else {}))
+
     def close(self):
-        if getattr(self, "process", None) and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end(getattr(self, "process", None))
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
-class Page:
+class Waits:
+    """Waiting on the page's state, for a page that can `evaluate`."""
+
+    def wait_for(self, expression, timeout=30, step=0.05):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(step)
+        raise TimeoutError(expression)
+
+
+class Actions(Waits):
+    """Keys, clicks and taps as WebDriver's input actions, for a page that
+    can perform `actions`."""
+
+    def key(self, key, code=None, key_code=None, modifiers=0):
+        if modifiers:
+            raise Unsupported("no modified keys over WebDriver here")
+        self.actions(key_actions(key))
+
+    def click(self, x, y, button="left"):
+        if button != "left":
+            raise Unsupported(f"no {button} button here")
+        self.actions(press_actions("mouse", x, y))
+
+    def tap(self, x, y):
+        self.actions(press_actions("touch", x, y))
+
+
+class Page(Waits):
     """One tab of the browser, at a viewport size."""
 
     def __init__(self, browser, width, height, scale=1, inject=""):
@@ -207,15 +282,6 @@ class Page:
             raise RuntimeError(f"{expression}: {r['exceptionDetails']}")
         return r["result"].get("value")
 
-    def wait_for(self, expression, timeout=30, step=0.05):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            time.sleep(step)
-        raise TimeoutError(expression)
-
     def navigate(self, url):
         self.call("Page.navigate", url=url)
 
@@ -243,15 +309,27 @@ class Page:
         self.browser.call("Target.closeTarget", targetId=self.target)
 
 
+def insert_script(html, script):
+    """The page with `script` run before any of its own."""
+    tag = b"<script>" + re.sub(r"(?i)</script", r"<\\/script", script).encode() + b"</script>\n"
+    at = html.lower().find(b"<script")
+    if at < 0:
+        at = html.lower().find(b"</head>")
+    return html[:at] + tag + html[at:] if at >= 0 else tag + html
+
+
 class Server:
     """The page's folder served on 127.0.0.1 under a subfolder; every request
-    is logged, and the names in `hidden` are answered 404."""
+    is logged, and the names in `hidden` are answered 404. Where `insert`
+    holds a script, each HTML page is served with it ahead of its own, for a
+    browser whose driver cannot add a script to a page."""
 
     def __init__(self, folder, prefix="/games/brimvale/", gzip=False):
         self.prefix = prefix
         self.gzip = gzip  # as most web servers send: compressed where the browser takes it
         self.requests = []
         self.hidden = set()
+        self.insert = ""
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -265,21 +343,27 @@ class Server:
                     self.send_error(404)
                     return
                 self.path = "/" + path[len(server.prefix):]
-                if server.gzip and "gzip" in self.headers.get("Accept-Encoding", ""):
-                    file = self.translate_path(self.path)
-                    if os.path.isdir(file):
-                        file = os.path.join(file, "index.html")
-                    if os.path.isfile(file):
-                        with open(file, "rb") as f:
-                            body = gzip_module.compress(f.read(), 6)
-                        self.send_response(200)
-                        self.send_header("Content-Type", self.guess_type(file))
-                        self.send_header("Content-Encoding", "gzip")
-                        self.send_header("Content-Length", str(len(body)))
-                        self.end_headers()
-                        self.wfile.write(body)
-                        return
-                super().do_GET()
+                file = self.translate_path(self.path)
+                if os.path.isdir(file) and self.path.endswith("/"):
+                    file = os.path.join(file, "index.html")
+                gzip = server.gzip and "gzip" in self.headers.get("Accept-Encoding", "")
+                insert = server.insert and file.endswith(".html")
+                if not os.path.isfile(file) or not (gzip or insert):
+                    super().do_GET()
+                    return
+                with open(file, "rb") as f:
+                    body = f.read()
+                if insert:
+                    body = insert_script(body, server.insert)
+                if gzip:
+                    body = gzip_module.compress(body, 6)
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(file))
+                if gzip:
+                    self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
 
             def end_headers(self):
                 # Every visit fetches afresh: a case may take a file away.

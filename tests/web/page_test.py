@@ -1,10 +1,13 @@
-"""The page in headless Chromium, driven through its DevTools protocol, as a
-visitor gets it: served from a subfolder, at a desktop's and a phone's
-viewport, played by keyboard, mouse and touch, heard through Web Audio.
-    page_test.py [--shots DIR] [--only NAME] PAGE-FOLDER
+"""The page in the engines visitors play it in, as a visitor gets it: served
+from a subfolder, at a desktop's and a phone's viewport, played by keyboard,
+mouse and touch, heard through Web Audio. Headless Chromium is driven through
+its DevTools protocol, headless Firefox through WebDriver BiDi, WebKitGTK's
+MiniBrowser on a private Xvfb through WebKitWebDriver (engines.py).
+    page_test.py [--engine chromium|firefox|webkit|all] [--shots DIR] [--only NAME] PAGE-FOLDER
 PAGE-FOLDER is served as a subfolder; its error-page/ folder holds the game
-with a START that fails once.
-Each case runs in a tab of its own; the table at the end lists them."""
+with a START that fails once. Shots go to DIR/ENGINE/.
+Each case runs in a tab of its own; the table at the end lists them. A case
+an engine cannot drive is listed as skipped, with what it lacks."""
 
 import argparse
 import json
@@ -17,6 +20,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import engines  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROBE = open(os.path.join(os.path.dirname(__file__), "probe.js")).read()
@@ -83,13 +87,24 @@ def face_reference(points):
 class Visit:
     """A tab on the page, at a viewport."""
 
-    def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=()):
+    def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=(), env=None):
+        """`env`: variables for the browser's environment (a browser is
+        started for each set of them)."""
         self.ctx = ctx
         hide = "".join(f"window.{name} = undefined;" for name in withheld)  # as a browser that lacks them
-        self.page = cdp.Page(ctx.browser, width, height, scale, inject=hide + PROBE + CANVAS_JS)
+        self.page = ctx.engine.open(width, height, scale, inject=hide + PROBE + CANVAS_JS, env=env)
         self.page.navigate(ctx.server.url + page)
+        # The first frame, and the page idle after it: its files read and its fonts drawn.
         self.page.wait_for("window.__probe && __probe.frames > 0", 30)
-        time.sleep(0.3)
+        self.wait_idle()
+
+    def wait_idle(self, quiet_ms=200, timeout=10):
+        """Until the page has painted nothing for `quiet_ms`, on its own clock."""
+        self.page.wait_for(f"performance.now() - __probe.lastFrame >= {quiet_ms}", timeout)
+
+    def wait_page_ms(self, until):
+        """Until the page's clock reads `until` (ms)."""
+        self.page.wait_for(f"performance.now() >= {until}", 60)
 
     def js(self, expression):
         return self.page.evaluate(expression)
@@ -117,8 +132,9 @@ class Visit:
 
     def shot(self, name):
         if self.ctx.shots:
-            os.makedirs(self.ctx.shots, exist_ok=True)
-            self.page.screenshot(os.path.join(self.ctx.shots, name + ".png"))
+            folder = os.path.join(self.ctx.shots, self.ctx.engine.name)
+            os.makedirs(folder, exist_ok=True)
+            self.page.screenshot(os.path.join(folder, name + ".png"))
 
     def close(self):
         self.page.pump()
@@ -160,6 +176,13 @@ def balance_reads_minus_five(v):
     check(bar["y1"] - bar["y0"] < (digit["y1"] - digit["y0"]) / 3, f"the balance's first glyph is no minus: {runs}")
 
 
+def wait_for_stake(v, since, timeout=10):
+    """Until the page paints again after START: nothing is painted while the
+    coins sound, then the stake is shown and the reels spin."""
+    v.page.wait_for("(function () { var s = __probe.sounds.filter(function (s) { return s.start >= %f; }); "
+                    "return s.length > 0 && __probe.lastFrame > s[0].end; })()" % since, timeout)
+
+
 def play_one_spin(v, press, stop_kind="in", first=True):
     """Presses START by `press`, then checks the spin as seen and heard."""
     if not first:
@@ -167,24 +190,29 @@ def play_one_spin(v, press, stop_kind="in", first=True):
     before = v.reels()
     heard_from = v.now()
     press(v)
-    time.sleep(1.2)  # nothing is painted while the coins sound
+    wait_for_stake(v, heard_from)
     if first:
         balance_reads_minus_five(v)
     # The reels change while they spin, then stand.
     seen = set()
-    deadline = time.time() + 0.8
-    while time.time() < deadline:
+    deadline = time.time() + 1.5
+    while time.time() < deadline and len(seen) < 3:
         seen.add(v.reels())
-        time.sleep(0.1)
+        time.sleep(0.05)
     check(len(seen) >= 3 or any(s != before for s in seen), "the reels did not change while spinning")
-    time.sleep(2.6)
-    stood = v.reels()
-    time.sleep(0.5)
-    check(v.reels() == stood, "the reels changed after the third stop")
-    sounds = spin_sounds(v.sounds(), heard_from)
+    sounds = wait_for_sounds(v, heard_from, 4, 10)
     kinds = [k for k, _ in sounds]
     check(kinds[:4] == ["coins", stop_kind, stop_kind, stop_kind],
           f"heard {kinds}, not the coins and three {stop_kind} sounds")
+    # The frame after the third stop's sound (nothing is painted while it
+    # sounds) shows the reels standing; they stay so for five of their ticks.
+    try:
+        v.page.wait_for(f"__probe.lastFrame > {sounds[3][1] + 150}", 2)
+    except TimeoutError:
+        pass  # nothing painted since: the picture stands as it was
+    stood = v.reels()
+    v.wait_page_ms(v.now() + 500)
+    check(v.reels() == stood, "the reels changed after the third stop")
     coins = sounds[0][1]
     for (_, at), due in zip(sounds[1:4], STOPS_MS):
         check(abs(at - coins - due) <= STOP_SLACK_MS, f"a reel stop heard {at - coins:.0f} ms after the coins, not {due}")
@@ -263,14 +291,20 @@ def case_face_decoders(ctx):
         check(not errors, f"without {' and '.join(withheld)}: console errors: {errors}")
 
 
-def case_hidpi(ctx):
-    v = Visit(ctx, 1280, 1024, scale=2)
-    size = v.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
-    check(size == [2 * DESIGN_W, 2 * DESIGN_H], f"at a pixel ratio of 2 the canvas holds {size} pixels")
-    r = v.rect()
-    check((r["width"], r["height"]) == (DESIGN_W, DESIGN_H), f"the canvas is {r['width']} x {r['height']} on the page")
-    check(v.ink(REELS[0], "red")["count"] > 4 * 2000, "reel 1 is not drawn at twice the size")
-    check(not v.close(), "console errors")
+def case_hidpi(ratio):
+    """The canvas holds the pixels of a screen at `ratio` (rounded to a
+    whole number, as the desktop's scale is) at the game's size on the page."""
+    def run(ctx):
+        v = Visit(ctx, 1280, 1024, scale=ratio)
+        k = int(ratio + 0.5)
+        size = v.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+        check(size == [k * DESIGN_W, k * DESIGN_H], f"at a pixel ratio of {ratio} the canvas holds {size} pixels")
+        r = v.rect()
+        check((r["width"], r["height"]) == (DESIGN_W, DESIGN_H), f"the canvas is {r['width']} x {r['height']} on the page")
+        check(v.ink(REELS[0], "red")["count"] > k * k * 2000, f"reel 1 is not drawn at {k} times the size")
+        v.shot(f"loaded-1280x1024-at-{ratio}")
+        check(not v.close(), "console errors")
+    return run
 
 
 def spin_case(press, width=1280, height=1024, shot=None):
@@ -286,17 +320,20 @@ def spin_case(press, width=1280, height=1024, shot=None):
     return run
 
 
-def case_narrow(ctx):
-    v = Visit(ctx, 400, 800)
-    r = v.rect()
-    check(r["left"] >= 0 and r["top"] >= 0 and r["right"] <= 400 and r["bottom"] <= 800, f"the game is cut off: {r}")
-    check(abs(r["width"] - 400) <= 1, f"the game is {r['width']} wide in a viewport 400 wide")
-    check(abs(r["width"] / r["height"] - DESIGN_W / DESIGN_H) < 0.01, f"the game lost its shape: {r}")
-    check(abs(r["top"] + r["height"] / 2 - 400) <= 1, f"the game is not centred: {r}")
-    scroll = v.js("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]")
-    check(scroll == [400, 800], f"the page scrolls: {scroll}")
-    v.shot("loaded-400x800")
-    check(not v.close(), "console errors")
+def case_narrow(width, height, scale=1):
+    def run(ctx):
+        v = Visit(ctx, width, height, scale=scale)
+        r = v.rect()
+        check(r["left"] >= 0 and r["top"] >= 0 and r["right"] <= width and r["bottom"] <= height,
+              f"the game is cut off: {r}")
+        check(abs(r["width"] - width) <= 1, f"the game is {r['width']} wide in a viewport {width} wide")
+        check(abs(r["width"] / r["height"] - DESIGN_W / DESIGN_H) < 0.01, f"the game lost its shape: {r}")
+        check(abs(r["top"] + r["height"] / 2 - height / 2) <= 1, f"the game is not centred: {r}")
+        scroll = v.js("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]")
+        check(scroll == [width, height], f"the page scrolls: {scroll}")
+        v.shot(f"loaded-{width}x{height}" + (f"-at-{scale}" if scale != 1 else ""))
+        check(not v.close(), "console errors")
+    return run
 
 
 def wait_for_sounds(v, since, count, seconds):
@@ -354,8 +391,9 @@ def case_win_steps(ctx):
 def case_escape_ends(ctx):
     """Esc in the middle of a spin: the loop ends; nothing paints, ticks or sounds after."""
     v = Visit(ctx)
+    since = v.now()
     press_space(v)
-    time.sleep(1.5)
+    wait_for_stake(v, since)
     v.page.key("Escape", "Escape", 27)
     v.page.wait_for("!!document.getElementById('ended')", 5)
     text = v.js("document.getElementById('ended').textContent")
@@ -363,11 +401,11 @@ def case_escape_ends(ctx):
     check(v.js("getComputedStyle(document.getElementById('canvas')).visibility") == "hidden", "the canvas is still shown")
     picture = v.js("document.querySelector('#ended img').naturalWidth")
     check(picture == DESIGN_W, f"the last picture is {picture} wide")
-    time.sleep(0.3)
+    v.wait_page_ms(v.now() + 300)
     before = v.js("[__probe.frames, __probe.timers, __probe.sounds.length]")
     v.page.key(" ", "Space", 32)
     v.page.click(*v.at(*START))
-    time.sleep(3.0)
+    v.wait_page_ms(v.now() + 3000)  # a spin's length: had START been taken, its reels would have stopped
     after = v.js("[__probe.frames, __probe.timers, __probe.sounds.length]")
     check(after == before, f"frames, timers and sounds went on after the end: {before} then {after}")
     v.shot("ended")
@@ -397,7 +435,7 @@ def case_error_box(ctx):
     check(box == ['Brimvale  "777"', "a handler failed on purpose"], f"the error box reads {box}")
     v.shot("error")
     frames = v.js("__probe.frames")
-    time.sleep(0.5)
+    v.wait_page_ms(v.now() + 500)  # five of the reels' ticks
     check(v.js("__probe.frames") == frames, "the game painted while its error was shown")
     v.page.click(*v.js("(function () { var r = document.querySelector('.error button').getBoundingClientRect(); "
                        "return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
@@ -418,9 +456,14 @@ def case_silent_before_a_gesture(ctx):
                    "bubbles: true})); }); return t; })()")
     # The stake is shown once the silent coins have ended, and before a win
     # could count the balance up.
-    time.sleep(1.5)
+    v.page.wait_for("__frames.length > 0", 10)
     balance_reads_minus_five(v)
-    time.sleep(2.5)
+    # Until the third stop's silent clunk has held the game up, and a frame shows its end.
+    try:
+        v.page.wait_for("(function () { var n = 0; for (var i = 1; i < __frames.length; i++) "
+                        "if (__frames[i] - __frames[i - 1] >= 190) n++; return n >= 3; })()", 15)
+    except TimeoutError:
+        pass  # judged below by what was painted
     frames = v.js("__frames")
     check(v.js("__probe.sounds.length") == 0, "the page sounded before a gesture")
     check(frames and frames[0] - pressed >= 900, f"the silent coins took {frames[0] - pressed if frames else 0:.0f} ms, "
@@ -436,11 +479,12 @@ def case_silent_before_a_gesture(ctx):
 CASES = [
     ("loads, shows the face, is titled", case_loads),
     ("the face shown by each of the browser's decoders", case_face_decoders),
-    ("drawn at twice the pixels on a HiDPI screen", case_hidpi),
+    *((f"drawn at the pixels of a HiDPI screen, ratio {r}", case_hidpi(r)) for r in (1.5, 2, 3)),
     ("a spin by Space", spin_case(press_space)),
     ("a spin by a click on START", spin_case(click_start, shot="spun-1280x1024")),
     ("a spin by a tap, at 400 x 800", spin_case(tap_start, 400, 800, shot="spun-400x800")),
-    ("a narrow viewport scales the game to fit, whole", case_narrow),
+    ("a narrow viewport scales the game to fit, whole", case_narrow(400, 800)),
+    ("a phone's viewport, 390 x 844 at ratio 3, holds the game whole", case_narrow(390, 844, 3)),
     ("the payout's steps are heard after a win", case_win_steps),
     ("Esc ends the game", case_escape_ends),
     ("a missing sound gives the tone", case_missing_sound),
@@ -450,38 +494,72 @@ CASES = [
 
 
 class Context:
+    """The page's server, one engine at a time, and where shots go."""
+
     def __init__(self, folder, shots):
         self.server = cdp.Server(folder)
-        self.browser = cdp.Browser()
+        self.engine = None
         self.shots = shots
 
     def close(self):
-        self.browser.close()
+        if self.engine:
+            self.engine.close()
         self.server.close()
+
+
+def run_engine(ctx, name, only):
+    """Runs the cases in engine `name`; returns (passed, failed, skipped) names."""
+    results = ([], [], [])
+    try:
+        ctx.engine = engines.ENGINES[name](ctx.server)
+    except (RuntimeError, OSError) as e:
+        print(f"FAIL  {name}: does not start: {e}", flush=True)
+        return [], [n for n, _ in CASES if not only or only in n], []
+    try:
+        for case_name, case in CASES:
+            if only and only not in case_name:
+                continue
+            started = time.time()
+            try:
+                case(ctx)
+                results[0].append(case_name)
+                print(f"ok    {name}: {case_name} ({time.time() - started:.1f} s)", flush=True)
+            except cdp.Unsupported as e:
+                results[2].append(case_name)
+                print(f"{name}: skipped '{case_name}': {e}", flush=True)
+            except Exception as e:  # noqa: BLE001: every failure is reported, and the next case runs
+                results[1].append(case_name)
+                detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
+                print(f"FAIL  {name}: {case_name}: {detail}", flush=True)
+            finally:
+                ctx.engine.after_case()
+                ctx.server.hidden = set()
+    finally:
+        ctx.engine.close()
+        ctx.engine = None
+    return results
 
 
 def main():
     ap = argparse.ArgumentParser()
+    ap.add_argument("--engine", choices=[*engines.ENGINES, "all"], default="all")
     ap.add_argument("--shots")
     ap.add_argument("--only")
     ap.add_argument("folder")
     args = ap.parse_args()
     ctx = Context(os.path.abspath(args.folder), args.shots)
-    failed = 0
+    names = list(engines.ENGINES) if args.engine == "all" else [args.engine]
+    summary = []
     try:
-        for name, case in CASES:
-            if args.only and args.only not in name:
-                continue
+        for name in names:
             started = time.time()
-            try:
-                case(ctx)
-                print(f"ok    {name} ({time.time() - started:.1f} s)", flush=True)
-            except Exception as e:  # noqa: BLE001: every failure is reported, and the next case runs
-                failed += 1
-                detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
-                print(f"FAIL  {name}: {detail}", flush=True)
+            passed, failed, skipped = run_engine(ctx, name, args.only)
+            summary.append((name, len(passed), len(failed), len(skipped), time.time() - started))
     finally:
         ctx.close()
+    for name, passed, failed, skipped, seconds in summary:
+        print(f"web: {name}: {passed} passed, {failed} failed, {skipped} skipped ({seconds:.0f} s)")
+    failed = sum(f for _, _, f, _, _ in summary)
     print(f"web: {failed} of the page's cases failed" if failed else "web: the page's cases passed")
     return 1 if failed else 0
 
