@@ -10,6 +10,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -91,7 +92,7 @@ def launch(args, env, pattern, seconds):
     """Starts a browser with `env` added to its environment; returns it and
     the address it says it listens on, once it has said so (None if not)."""
     process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               text=True, env={**os.environ, **(env or {})})
+                               text=True, env={**os.environ, **(env or {})}, start_new_session=True)
     url = None
     deadline = time.time() + seconds
     while time.time() < deadline and not url:
@@ -105,14 +106,21 @@ def launch(args, env, pattern, seconds):
 
 
 def end(process):
-    """Ends a browser or driver we started, and waits for it."""
-    if process and process.poll() is None:
-        process.terminate()
+    """Ends a browser or driver we started, with the processes it started in
+    its session (content processes, the browser a driver runs), and waits."""
+    if not process:
+        return
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, sig)
+        except (ProcessLookupError, PermissionError):
+            break
         try:
             process.wait(10)
+            break
         except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+            continue
+    process.wait()
 
 
 # WebDriver's code points for the keys the cases press, for BiDi and classic alike.

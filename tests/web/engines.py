@@ -28,7 +28,8 @@ class NullSound:
             ["pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1", "--disable-shm=yes",
              "--log-target=stderr", "-L", "module-null-sink sink_name=nowhere",
              "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
         deadline = time.time() + 20
         while not os.path.exists(self.socket):
             if self.process.poll() is not None or time.time() > deadline:
@@ -38,9 +39,7 @@ class NullSound:
         self.env = {"PULSE_SERVER": "unix:" + self.socket}
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait()
+        cdp.end(self.process)
         shutil.rmtree(self.home, ignore_errors=True)
 
 

@@ -41,7 +41,8 @@ class Display:
         read, write = os.pipe()
         self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
                                          "-nolisten", "tcp"],
-                                        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
         os.close(write)
         number = b""
         while not number.endswith(b"\n"):
@@ -56,9 +57,7 @@ class Display:
         self.name = ":" + number.decode().strip()
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait()
+        end(self.process)
 
 
 def free_port():
@@ -84,7 +83,7 @@ class Browser:
             self.url = f"http://127.0.0.1:{free_port()}"
             self.process = subprocess.Popen([DRIVER, f"--port={self.url.rsplit(':', 1)[1]}"], env=self.env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL)
+                                            stderr=subprocess.DEVNULL, start_new_session=True)
             deadline = time.time() + 30
             while time.time() < deadline and self.process.poll() is None:
                 try:
