@@ -123,17 +123,27 @@ def end(process):
     process.wait()
 
 
-# WebDriver's code points for the keys the cases press, for BiDi and classic alike.
-WEBDRIVER_KEYS = {"Enter": "\ue006", "Escape": "\ue00c", " ": " "}
+# WebDriver's code points for keys by their DOM names, for BiDi and classic
+# alike; a key that types a character is sent as that character.
+WEBDRIVER_KEYS = {"Enter": "\ue006", "Escape": "\ue00c", "Tab": "\ue004", "Backspace": "\ue003",
+                  "ArrowLeft": "\ue012", "ArrowUp": "\ue013", "ArrowRight": "\ue014", "ArrowDown": "\ue015",
+                  "Home": "\ue011", "End": "\ue010", "PageUp": "\ue00e", "PageDown": "\ue00f", "F5": "\ue035"}
+WEBDRIVER_CODES = {"NumpadEnter": "\ue007"}
+# DevTools' modifier bits, as cdp.Page.key takes them, and WebDriver's keys for them.
+WEBDRIVER_MODIFIERS = [(1, "\ue00a"), (2, "\ue009"), (4, "\ue03d"), (8, "\ue008")]  # Alt, Ctrl, Meta, Shift
 
 
-def key_actions(key):
-    """WebDriver's actions that press and release `key`."""
-    if key not in WEBDRIVER_KEYS:
-        raise Unsupported(f"no key {key!r} here")
-    value = WEBDRIVER_KEYS[key]
-    return {"type": "key", "id": "keyboard",
-            "actions": [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]}
+def key_actions(key, code=None, modifiers=0):
+    """WebDriver's actions that press and release `key` (DOM key and code
+    names, as cdp.Page.key takes them), with the modifiers held around it."""
+    value = WEBDRIVER_CODES.get(code) or WEBDRIVER_KEYS.get(key) or (key if len(key) == 1 else None)
+    if value is None:
+        raise Unsupported(f"no key {key!r} over WebDriver here")
+    held = [v for bit, v in WEBDRIVER_MODIFIERS if modifiers & bit]
+    steps = ([{"type": "keyDown", "value": v} for v in held] +
+             [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}] +
+             [{"type": "keyUp", "value": v} for v in reversed(held)])
+    return {"type": "key", "id": "keyboard", "actions": steps}
 
 
 def press_actions(kind, x, y):
@@ -230,9 +240,7 @@ class Actions(Waits):
     can perform `actions`."""
 
     def key(self, key, code=None, key_code=None, modifiers=0):
-        if modifiers:
-            raise Unsupported("no modified keys over WebDriver here")
-        self.actions(key_actions(key))
+        self.actions(key_actions(key, code, modifiers))
 
     def click(self, x, y, button="left"):
         if button != "left":
@@ -241,6 +249,9 @@ class Actions(Waits):
 
     def tap(self, x, y):
         self.actions(press_actions("touch", x, y))
+
+    def call(self, method, **params):
+        raise Unsupported(f"no DevTools protocol ({method}) here")
 
 
 class Page(Waits):
