@@ -543,6 +543,8 @@ CASES = [
 # The page's faults that these cases show in an engine, until they are
 # mended: (engine or "*", the start of the case's name) and what is wrong.
 # Such a case still runs, and its failure is shown, but does not fail the run.
+WEBKIT_HEARD = ("the sounds are heard in parts tens of ms long, spread over more than their length: WebKitGTK "
+                "hands the script processor its buffers unevenly, and a bare tone of a second is heard so too")
 KNOWN_FAULTS = [
     (("*", "drawn at the pixels of a HiDPI screen"),
      "above a ratio of 1 the picture fills only the top left of the canvas, and at 3 is not drawn larger"),
@@ -551,9 +553,9 @@ KNOWN_FAULTS = [
     *(((engine, start), fault) for engine, fault in (
         ("firefox", "a visit's first START is heard late, its coins some 1.5 s after the press, and a clunk "
                     "may break in two"),
-        ("webkit", "the sounds break up into parts tens of ms long, with silences between them"))
+        ("webkit", WEBKIT_HEARD))
       for start in ("a spin by", "a missing sound", "an error in a handler")),
-    (("webkit", "the payout's steps"), "the sounds break up into parts tens of ms long, with silences between them"),
+    (("webkit", "the payout's steps"), WEBKIT_HEARD),
 ]
 
 
