@@ -47,6 +47,9 @@ class Engine:
     """Opens pages in one engine; keeps the browsers it starts and ends them."""
     name = ""
 
+    def browser(self, env=None):
+        raise cdp.Unsupported("no DevTools protocol here")
+
     def __init__(self, server):
         self.server = server
         self.pages = []
@@ -91,12 +94,15 @@ class Chromium(Engine):
         super().__init__(server)
         self.browsers = {}
 
-    def _open(self, width, height, scale, inject, env):
-        key = tuple(sorted(env.items()))
+    def browser(self, env=None):
+        """The browser for `env`, started at its first use."""
+        key = tuple(sorted((env or {}).items()))
         if key not in self.browsers:
             self.browsers[key] = cdp.Browser(env=env)
-        page = cdp.Page(self.browsers[key], width, height, scale, inject=inject)
-        return page
+        return self.browsers[key]
+
+    def _open(self, width, height, scale, inject, env):
+        return cdp.Page(self.browser(env), width, height, scale, inject=inject)
 
     def close(self):
         super().close()

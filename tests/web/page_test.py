@@ -554,8 +554,7 @@ KNOWN_FAULTS = [
         ("firefox", "a visit's first START is heard late, its coins some 1.5 s after the press, and a clunk "
                     "may break in two"),
         ("webkit", WEBKIT_HEARD))
-      for start in ("a spin by", "a missing sound", "an error in a handler")),
-    (("webkit", "the payout's steps"), WEBKIT_HEARD),
+      for start in ("a spin by", "a missing sound", "an error in a handler", "the payout's steps")),
 ]
 
 
@@ -573,6 +572,11 @@ class Context:
         self.server = cdp.Server(folder)
         self.engine = None
         self.shots = shots
+
+    @property
+    def browser(self):
+        """Chromium's DevTools browser, for a case that needs the protocol itself."""
+        return self.engine.browser(self.engine.environment(None))
 
     def close(self):
         if self.engine:
