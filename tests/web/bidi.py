@@ -96,8 +96,11 @@ class Page(Actions):
                 self.console.append(params.get("text") or "error")
 
     def evaluate(self, expression):
-        r = self.browser.call("script.evaluate", expression=expression, target={"context": self.context},
-                              awaitPromise=False, resultOwnership="none")
+        try:
+            r = self.browser.call("script.evaluate", expression=expression, target={"context": self.context},
+                                  awaitPromise=False, resultOwnership="none")
+        except TimeoutError:
+            raise TimeoutError(f"the page did not answer script.evaluate of {expression[:80]!r}") from None
         if r["type"] == "exception":
             raise RuntimeError(f"{expression}: {r['exceptionDetails'].get('text')}")
         return value_of(r["result"])
