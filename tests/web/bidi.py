@@ -83,6 +83,11 @@ class Page(Actions):
             browser.call("script.addPreloadScript", functionDeclaration="() => {\n" + inject + "\n}",
                          contexts=[self.context])
 
+    def set_metrics(self, width, height, scale):
+        """The viewport resized, and drawn at another ratio, as a zoom does."""
+        self.browser.call("browsingContext.setViewport", context=self.context,
+                          viewport={"width": width, "height": height}, devicePixelRatio=scale)
+
     def pump(self):
         """Takes in the events that have come: console errors and exceptions."""
         while True:

@@ -133,16 +133,17 @@ WEBDRIVER_CODES = {"NumpadEnter": "\ue007"}
 WEBDRIVER_MODIFIERS = [(1, "\ue00a"), (2, "\ue009"), (4, "\ue03d"), (8, "\ue008")]  # Alt, Ctrl, Meta, Shift
 
 
-def key_actions(key, code=None, modifiers=0):
+def key_actions(key, code=None, modifiers=0, kinds=("keyDown", "keyUp")):
     """WebDriver's actions that press and release `key` (DOM key and code
-    names, as cdp.Page.key takes them), with the modifiers held around it."""
+    names, as cdp.Page.key takes them), with the modifiers held around it;
+    `kinds` only one of the two, for a key held down or let go."""
     value = WEBDRIVER_CODES.get(code) or WEBDRIVER_KEYS.get(key) or (key if len(key) == 1 else None)
     if value is None:
         raise Unsupported(f"no key {key!r} over WebDriver here")
     held = [v for bit, v in WEBDRIVER_MODIFIERS if modifiers & bit]
-    steps = ([{"type": "keyDown", "value": v} for v in held] +
-             [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}] +
-             [{"type": "keyUp", "value": v} for v in reversed(held)])
+    steps = ([{"type": "keyDown", "value": v} for v in held] if "keyDown" in kinds else []) + \
+        [{"type": kind, "value": value} for kind in kinds] + \
+        ([{"type": "keyUp", "value": v} for v in reversed(held)] if "keyUp" in kinds else [])
     return {"type": "key", "id": "keyboard", "actions": steps}
 
 
@@ -241,6 +242,10 @@ class Actions(Waits):
 
     def key(self, key, code=None, key_code=None, modifiers=0):
         self.actions(key_actions(key, code, modifiers))
+
+    def key_event(self, kind, key, code=None, key_code=None, modifiers=0):
+        """Only the key's going down or coming up (kind "keyDown" or "keyUp")."""
+        self.actions(key_actions(key, code, modifiers, (kind,)))
 
     def click(self, x, y, button="left"):
         if button != "left":

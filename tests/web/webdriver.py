@@ -79,6 +79,7 @@ class Browser:
                     "XDG_DATA_HOME": os.path.join(self.home, "data"),
                     "XDG_CONFIG_HOME": os.path.join(self.home, "config"), **(env or {})}
         self.session = None
+        self.scale = scale
         for attempt in range(3):  # another may take the free port first
             self.url = f"http://127.0.0.1:{free_port()}"
             self.process = subprocess.Popen([DRIVER, f"--port={self.url.rsplit(':', 1)[1]}"], env=self.env,
@@ -136,20 +137,25 @@ class Page(Actions):
         self.browser = browser
         self.console = []
         server.insert = ERRORS_JS + inject
-        # The window is sized so that its viewport, less the browser's bar, is as asked.
+        self.set_metrics(width, height, browser.scale)
+
+    def set_metrics(self, width, height, scale):
+        """The window sized so that its viewport, less the browser's bar, is
+        `width` x `height`; the ratio is the browser's own, set at its start."""
+        if scale != self.browser.scale:
+            raise Unsupported(f"GDK_SCALE stays at {self.browser.scale} once the browser runs")
         self.browser.call("POST", "/window/rect", {"width": width, "height": height})
         for _ in range(20):
             inner = self.evaluate("[innerWidth, innerHeight]")
             if inner == [width, height]:
-                break
+                return
             rect = self.browser.call("GET", "/window/rect")
             self.browser.call("POST", "/window/rect", {"width": rect["width"] + width - inner[0],
                                                         "height": rect["height"] + height - inner[1]})
             time.sleep(0.05)
-        else:
-            if inner[0] > width:
-                raise Unsupported(f"MiniBrowser's window is no narrower than its toolbar: {inner[0]} px")
-            raise RuntimeError(f"the viewport stays {inner}, not {width} x {height}")
+        if inner[0] > width:
+            raise Unsupported(f"MiniBrowser's window is no narrower than its toolbar: {inner[0]} px")
+        raise RuntimeError(f"the viewport stays {inner}, not {width} x {height}")
 
     def pump(self):
         """Takes in the console errors and exceptions the page has kept."""
@@ -167,8 +173,8 @@ class Page(Actions):
         self.browser.call("POST", "/url", {"url": url})
 
     def actions(self, *sources):
+        # Not released after: a key held down by key_event stays down until let go.
         self.browser.call("POST", "/actions", {"actions": list(sources)})
-        self.browser.call("DELETE", "/actions")
 
     def tap(self, x, y):
         raise Unsupported("no touch input over WebKitGTK's WebDriver: its touch actions come as a mouse's")
