@@ -47,7 +47,7 @@ int main(int, char**) {
         platform.openWhile({[&fonts] { fonts.readConfiguration(); },
                             [&pictures] { pictures.decode(avt::FacePicture()); }});
         avt::TForm1 Form1(app);
-        fonts.prerender(Form1);
+        // Its texts are rendered at the window's scale as the window opens.
         ui::decodePictures(Form1, &pictures);
         app.run(Form1);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // what the game's start-up is measured against.
 //   bare_window surface   software window surface, as the game paints
 //   bare_window renderer  SDL's default renderer
+//   bare_window surface WxH   the same at another size (the game's at a scale)
 #include <SDL.h>
 
 #include <cstdio>
@@ -9,12 +10,17 @@
 
 int main(int argc, char** argv) {
     bool renderer = argc > 1 && std::strcmp(argv[1], "renderer") == 0;
+    int width = 867, height = 681;
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
+        std::fprintf(stderr, "bare_window: size as WxH\n");
+        return 2;
+    }
     if (!renderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 867, 681,
+    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                      SDL_WINDOW_BORDERLESS);
     if (!w) return 1;
     if (renderer) {

@@ -4,8 +4,9 @@
 //   open   a device is opened (bytes: its buffer in frames)
 //   play   a sound is queued (bytes: its length, which tells the sounds apart)
 //   key    (written by press_key) a key press reached the X server
-//   write  SDL's disk driver writes a buffer (bytes: all written so far),
-//          so that a place in the recording maps to the moment it was played.
+//   write  SDL's disk driver writes a buffer (bytes: all written so far,
+//          over every open), so that a place in the recording maps to the
+//          moment it was played.
 // With BRIMVALE_BENCH_FRAMES, devices are opened with that many frames a
 // buffer, so that the disk driver runs as the game's real devices do.
 #include <SDL.h>
@@ -69,19 +70,24 @@ int SDL_QueueAudio(SDL_AudioDeviceID dev, const void* data, Uint32 len) {
     return real(dev, data, len);
 }
 
-// SDL's disk driver writes through the C library's stdio.
-static FILE* opened(FILE* f, const char* path) {
+// SDL's disk driver writes through the C library's stdio. It starts the
+// recording afresh at each open of the device: it is appended to instead,
+// so that one recording holds every open and matches the writes logged.
+static bool isRecording(const char* path) {
     const char* recording = std::getenv("SDL_DISKAUDIOFILE");
-    if (f && recording && std::strcmp(path, recording) == 0) g_recording = f;
+    return recording && std::strcmp(path, recording) == 0;
+}
+static FILE* opened(FILE* f, const char* path) {
+    if (f && isRecording(path)) g_recording = f;
     return f;
 }
 FILE* fopen64(const char* path, const char* mode) {
     static auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
-    return opened(real(path, mode), path);
+    return opened(real(path, isRecording(path) ? "ab" : mode), path);
 }
 FILE* fopen(const char* path, const char* mode) {
     static auto real = next<FILE* (*)(const char*, const char*)>("fopen");
-    return opened(real(path, mode), path);
+    return opened(real(path, isRecording(path) ? "ab" : mode), path);
 }
 size_t fwrite(const void* data, size_t size, size_t count, FILE* f) {
     static auto real = next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");

@@ -5,7 +5,8 @@
 // paint. Phases: exec (to this library's constructor), SDL_Init, fonts
 // (fontconfig's configuration read and its fonts listed), face (the JPEG's decode, and SDL's
 // conversion of it where there is one, or libjpeg opened, used and closed), texts (fonts opened and texts
-// rendered), window (SDL_CreateWindow), paint (the first update of the
+// rendered), stretch (pictures stretched to a scale above 1), window (SDL_CreateWindow),
+// surface (the window's surface first made), paint (the first update of the
 // window's surface). The first of each kind counts, but texts span all
 // before the paint.
 #include <dlfcn.h>
@@ -34,8 +35,8 @@ struct Span {
     const char* name;
     double from = -1, to = -1;
 };
-enum { kExec, kInit, kFonts, kFace, kTexts, kWindow, kPaint, kCount };
-Span spans[kCount] = {{"exec"}, {"SDL_Init"}, {"fonts"}, {"face"}, {"texts"}, {"window"}, {"paint"}};
+enum { kExec, kInit, kFonts, kFace, kTexts, kStretch, kWindow, kSurface, kPaint, kCount };
+Span spans[kCount] = {{"exec"}, {"SDL_Init"}, {"fonts"}, {"face"}, {"texts"}, {"stretch"}, {"window"}, {"surface"}, {"paint"}};
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 double t0 = 0;
 bool painted = false;
@@ -107,6 +108,11 @@ TIMED(kTexts, true, void*, TTF_OpenFontIndex, (const char* file, int size, long 
 TIMED(kTexts, true, void*, TTF_OpenFontIndexRW, (void* rw, int free, int size, long index), (rw, free, size, index))
 TIMED(kTexts, true, void*, TTF_RenderUTF8_Blended, (void* font, const char* text, std::uint32_t colour),
       (font, text, colour))
+TIMED(kTexts, true, void*, TTF_RenderUTF8_Shaded, (void* font, const char* text, std::uint32_t fg, std::uint32_t bg),
+      (font, text, fg, bg))
+TIMED(kStretch, true, int, SDL_SoftStretchLinear, (void* src, const void* part, void* dst, const void* to),
+      (src, part, dst, to))
+TIMED(kSurface, false, void*, SDL_GetWindowSurface, (void* window), (window))
 TIMED(kWindow, false, void*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, std::uint32_t flags),
       (title, x, y, w, h, flags))
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -234,6 +235,29 @@ TEST_F(TwiceAsLarge, OnlyTheAreaAskedForIsTouched) {
     EXPECT_EQ(pixel(big.get(), 2 * r.x + 20, 2 * r.bottom()), (Color{1, 2, 3}));
     EXPECT_NE(pixel(big.get(), 2 * r.x, 2 * r.y), (Color{1, 2, 3}));
     EXPECT_NE(pixel(big.get(), 2 * r.right() - 1, 2 * r.bottom() - 1), (Color{1, 2, 3}));
+}
+
+// The first paint after prepare() finds the pictures stretched and the texts
+// rendered on other threads: the window it paints is the same, pixel for
+// pixel, and nothing outside the area asked for is touched.
+TEST_F(TwiceAsLarge, APaintPreparedAheadIsTheSame) {
+    const Rect r = g.form->Label1.bounds();
+    fillRect(big.get(), {0, 0, big->w, big->h}, Color{1, 2, 3});
+    painter2.paint(*g.form, big.get(), r);
+    Surface want = makeSurface(big->w, big->h);
+    SDL_BlitSurface(big.get(), nullptr, want.get(), nullptr);
+
+    ui::Painter prepared{g.fonts};
+    prepared.scale = 2;
+    prepared.prepare(*g.form);
+    fillRect(big.get(), {0, 0, big->w, big->h}, Color{1, 2, 3});
+    prepared.paint(*g.form, big.get(), r);
+    int differing = 0;
+    for (int y = 0; y < big->h; ++y)
+        differing += std::memcmp(static_cast<const char*>(big->pixels) + y * big->pitch,
+                                 static_cast<const char*>(want->pixels) + y * want->pitch,
+                                 static_cast<std::size_t>(big->w) * 4) != 0;
+    EXPECT_EQ(differing, 0) << "rows";
 }
 
 // A form of flat colours, to see each control's edges to the pixel.

@@ -92,19 +92,22 @@ struct SoundGame {
 const ui::DeviceFormat kCd{44100, 0x8010, 2};
 const ui::DeviceFormat kFloatMono{48000, 0x8120, 1};  // AUDIO_F32LSB
 
-TEST(IdleDevice, ClosesAfterFiveQuietSecondsAndTheNextSoundOpensItAgain) {
+TEST(IdleDevice, ClosesAfterAQuietSecondAndTheNextSoundOpensItAgain) {
     SoundGame g;
     g.start(kStart);
     g.runUntil(kStart + 4000);
     ASSERT_EQ(g.output.sounds.size(), 4u);
+    // Over a second from the coins to the first stop, but the reels' timers
+    // run: the device stays open for the spin.
+    EXPECT_EQ(g.output.opens, 1);
     // The last sound ends once the device's buffer of 6 ms has played too.
     const Millis lastEnd = g.output.sounds.back().at + 200 + 6;
-    g.runUntil(lastEnd + 4900);
-    EXPECT_TRUE(g.output.isOpen()) << "closed before five quiet seconds";
-    g.runUntil(lastEnd + 9000);
+    g.runUntil(lastEnd + 900);
+    EXPECT_TRUE(g.output.isOpen()) << "closed before a quiet second";
+    g.runUntil(lastEnd + 3000);
     EXPECT_FALSE(g.output.isOpen());
     // The loop woke for the close, as it does for a timer.
-    EXPECT_EQ(g.output.closeTimes, std::vector<Millis>{lastEnd + 5000});
+    EXPECT_EQ(g.output.closeTimes, std::vector<Millis>{lastEnd + 1000});
     // The loop has nothing left to wake for.
     EXPECT_FALSE(g.player.nextDeadline());
 
@@ -245,6 +248,7 @@ TEST(FailingSound, AFailureToPlayFallsBackAndNeverEscapesTheHandler) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SoundGame g;
+        g.output.startsFirst = false;  // each queue the player's own
         int calls = 0;
         g.output.onQueue = [&] {
             if (++calls > c.failures || g.platform.clock > kStart) return true;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <optional>
 
+#include <SDL_ttf.h>
+
 #include "game/paytable.h"
 #include "support/pixels.h"
 #include "support/virtual_platform.h"
@@ -333,6 +335,75 @@ TEST(ReelDigits, StandWholeInsideTheirWindowsAtEveryScale) {
             EXPECT_EQ(ink.h, own->ink.h) << d << " at scale " << s << ": its foot is cut off";
             EXPECT_EQ(ink.w, own->ink.w) << d << " at scale " << s;
         }
+}
+
+// The reels' face has no bold of its own, and the game makes it as SDL_ttf
+// would, to the pixel: against SDL_ttf's own bold at the reel's sizes from
+// scale 1 to scale 3, and at a small one.
+TEST(ReelDigits, AreMadeBoldAsSdlTtfMakesThem) {
+    Game g;
+    const std::filesystem::path file = g.fonts.faceFile(g.form->Label1.font());
+    if (!std::filesystem::is_regular_file(file)) GTEST_SKIP() << "the reels' face is no file here";
+    for (int size : {27, 333, 999}) {
+        std::unique_ptr<TTF_Font, void (*)(TTF_Font*)> font(TTF_OpenFont(file.string().c_str(), size), TTF_CloseFont);
+        ASSERT_TRUE(font) << TTF_GetError();
+        for (const char* text : {"7", "4"}) {
+            auto render = [&](int style) {
+                TTF_SetFontStyle(font.get(), style);
+                return Surface(TTF_RenderUTF8_Shaded(font.get(), text, {255, 255, 255, 255}, {0, 0, 0, 0}));
+            };
+            Surface bold = render(TTF_STYLE_BOLD | TTF_STYLE_ITALIC), plain = render(TTF_STYLE_ITALIC);
+            ASSERT_TRUE(bold && plain);
+            const int k = bold->w - plain->w;
+            ASSERT_GT(k, 0) << size;
+            std::vector<std::uint8_t> cell(static_cast<std::size_t>(bold->w * bold->h));
+            for (int y = 0; y < plain->h; ++y)
+                std::copy_n(static_cast<const std::uint8_t*>(plain->pixels) + y * plain->pitch, plain->w,
+                            cell.begin() + y * bold->w);
+            ui::embolden(cell, bold->w, bold->w, bold->h, k);
+            int differing = 0;
+            for (int y = 0; y < bold->h; ++y)
+                for (int x = 0; x < bold->w; ++x)
+                    differing += cell[static_cast<std::size_t>(y * bold->w + x)] !=
+                                 static_cast<const std::uint8_t*>(bold->pixels)[y * bold->pitch + x];
+            EXPECT_EQ(differing, 0) << "\"" << text << "\" at " << size << " px";
+        }
+    }
+    // And the reel's own text, as the cache keeps it: SDL_ttf's bold, cut
+    // to its ink, to the pixel.
+    for (double scale : {1.0, 3.0}) {
+        auto mask = g.fonts.render(g.form->Label1.font(), "7", scale);
+        ASSERT_TRUE(mask && !mask->ink.empty());
+        int size = 1;
+        std::unique_ptr<TTF_Font, void (*)(TTF_Font*)> font(nullptr, TTF_CloseFont);
+        for (; size < 2000 && !font; size += std::max(1, size / 64)) {  // the size whose cell is the mask's
+            font.reset(TTF_OpenFont(file.string().c_str(), size));
+            if (font && TTF_FontHeight(font.get()) < mask->h) font.reset();
+        }
+        ASSERT_TRUE(font) << scale;
+        for (int less = size; less > 1 && TTF_FontHeight(font.get()) > mask->h; --less)
+            font.reset(TTF_OpenFont(file.string().c_str(), less - 1));
+        ASSERT_EQ(TTF_FontHeight(font.get()), mask->h) << scale;
+        TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD | TTF_STYLE_ITALIC);
+        Surface bold(TTF_RenderUTF8_Shaded(font.get(), "7", {255, 255, 255, 255}, {0, 0, 0, 0}));
+        ASSERT_TRUE(bold);
+        ASSERT_EQ(bold->w, mask->w) << scale;
+        auto at = [&](int x, int y) { return static_cast<const std::uint8_t*>(bold->pixels)[y * bold->pitch + x]; };
+        Rect ink{bold->w, bold->h, 0, 0};  // SDL_ttf's, as x0, y0, x1, y1 first
+        for (int y = 0; y < bold->h; ++y)
+            for (int x = 0; x < bold->w; ++x)
+                if (at(x, y)) ink = {std::min(ink.x, x), std::min(ink.y, y), std::max(ink.w, x), std::max(ink.h, y)};
+        ink = {ink.x, ink.y, ink.w - ink.x + 1, ink.h - ink.y + 1};
+        // The mask stands lower by the face's drop to its Windows ascent.
+        ASSERT_EQ(mask->ink.x, ink.x) << scale;
+        ASSERT_EQ(mask->ink.w, ink.w) << scale;
+        ASSERT_EQ(mask->ink.h, ink.h) << scale;
+        int differing = 0;
+        for (int y = 0; y < ink.h; ++y)
+            for (int x = 0; x < ink.w; ++x)
+                differing += mask->coverage[static_cast<std::size_t>(y * ink.w + x)] != at(ink.x + x, ink.y + y);
+        EXPECT_EQ(differing, 0) << "the reel's 7 at scale " << scale;
+    }
 }
 
 // A face's file as the reader of its tables meets it: a table directory of

@@ -58,7 +58,9 @@ bool EventLoop::step(Form& form, std::optional<Time> limit) {
         return true;
     }
     std::optional<Time> soundDue;
-    if (sound_)
+    // While a timer is on the game is spinning or paying out, and more
+    // sounds come: the player's idle deadline waits until none is.
+    if (sound_ && !timer)
         if (auto due = sound_->nextDeadline()) soundDue = millis(*due);
     if (soundDue && *soundDue <= now && (!limit || *soundDue <= *limit)) {
         guarded([&] { sound_->deadlineReached(); });

@@ -55,7 +55,8 @@ public:
     virtual void play(const std::string& bareName) = 0;
 
     // When the player next needs the event thread between sounds (to close
-    // an idle device), if at all; the loop wakes for it as for a timer.
+    // an idle device), if at all; the loop wakes for it as for a timer, once
+    // no timer is on.
     virtual std::optional<Millis> nextDeadline() const { return std::nullopt; }
     virtual void deadlineReached() {}
 

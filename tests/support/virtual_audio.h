@@ -74,6 +74,16 @@ public:
         removed_ = false;
         return format_;
     }
+    // The first sound queued by the open itself where it opens in the
+    // sound's format, as SDL's output does; false: the player queues it.
+    bool startsFirst = true;
+    std::optional<ui::DeviceFormat> openPlaying(std::span<const std::uint8_t> first, const ui::DeviceFormat& format,
+                                                bool& queued) override {
+        queued = false;
+        std::optional<ui::DeviceFormat> opened = open();
+        if (startsFirst && opened && *opened == format) queued = queue(first);
+        return opened;
+    }
     bool stillOpening() const override { return opening_; }
     void close() override {
         if (!format_) return;

@@ -945,6 +945,7 @@ class PageServer:
     to go offline and back, on its stdin."""
 
     def __init__(self, folder, *options, port=0):
+        self.folder = folder
         self.process = subprocess.Popen([sys.executable, SERVE, "--prefix", PREFIX, *options, folder, str(port)],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
@@ -965,6 +966,7 @@ class Served:
 
     def __init__(self, ctx, server):
         self.ctx, self.server = ctx, server
+        self.folder = getattr(server, "folder", ctx.folder)  # the program's, for its record of waits
 
     def __getattr__(self, name):  # the rest is the case's context's
         return getattr(self.ctx, name)

@@ -35,6 +35,15 @@ public:
     // After an open that gave nothing: the device is still being opened,
     // and the next open() may find it there.
     virtual bool stillOpening() const { return false; }
+    // As open(), and where the device opens in `format`, `first` is queued
+    // and played as it opens, before the device's first buffer of silence;
+    // `queued` says whether it was. (An output that cannot, opens alone.)
+    virtual std::optional<DeviceFormat> openPlaying(std::span<const std::uint8_t> first, const DeviceFormat& format,
+                                                    bool& queued) {
+        (void)first, (void)format;
+        queued = false;
+        return open();
+    }
     virtual void close() = 0;
 
     // Adds samples after those queued and starts playing; false when the
@@ -64,7 +73,10 @@ std::unique_ptr<AudioOutput> makeAudioOutput(std::function<Millis()> clock);
 // subsystem is started at each open and stopped at each close, so that
 // nothing of it runs while the game is quiet. The open runs on a thread
 // and is waited for at most kOpenWaitMillis; one that takes longer goes on
-// meanwhile, and no second one is started beside it.
+// meanwhile, and no second one is started beside it. The thread queues
+// the first sound itself the moment the device is there: SDL's audio
+// thread writes a buffer of silence as soon as it starts, and a sound
+// queued after that waits for the next.
 class SdlAudioOutput : public AudioOutput {
 public:
     // `clock` is the event loop's.
@@ -74,6 +86,8 @@ public:
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
     std::optional<DeviceFormat> open() override;
+    std::optional<DeviceFormat> openPlaying(std::span<const std::uint8_t> first, const DeviceFormat& format,
+                                            bool& queued) override;
     bool stillOpening() const override { return opening_ != nullptr; }
     void close() override;
     bool queue(std::span<const std::uint8_t> bytes) override;
@@ -90,7 +104,9 @@ public:
 
 private:
     struct Opening;
+    std::optional<DeviceFormat> openWith(std::span<const std::uint8_t> first, const DeviceFormat& format, bool& queued);
     // Waits up to `waitMillis` for the open under way; true when none is.
+    // An open not finished by then no longer plays a first sound.
     bool finishOpening(Millis waitMillis);
 
     std::function<Millis()> clock_;

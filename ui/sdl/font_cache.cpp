@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -129,6 +130,122 @@ std::vector<std::uint8_t> overstruck(std::vector<std::uint8_t> cell, int w, int 
     return out;
 }
 
+// SDL_ttf's synthesised bold, made here in one pass: SDL_ttf adds each row
+// of the rendered text to itself a pixel further right, `k` times over,
+// clamped at full coverage, and k grows with the size (99 passes over a
+// reel digit's 1.3 million pixels at scale 3, 27 ms). A clamp at every pass
+// gives what one clamp of the sum gives, and the sum weighs the pixel j to
+// the left by C(k, j); any weight of 255 or more only saturates.
+class Emboldener {
+public:
+    explicit Emboldener(int k) : k_(k) {
+        // C(k, j) up to the first that reaches 255; the weights mirror at k / 2.
+        std::vector<std::uint64_t> low{1};
+        while (static_cast<int>(low.size()) <= k) {
+            const std::uint64_t j = low.size();
+            const std::uint64_t next = low.back() * (static_cast<std::uint64_t>(k) - j + 1) / j;
+            if (next >= 255) break;
+            low.push_back(next);
+        }
+        m_ = static_cast<int>(low.size());
+        for (int j = 0; j <= k; ++j) {
+            if (j < m_) exact_.emplace_back(j, static_cast<std::uint32_t>(low[static_cast<std::size_t>(j)]));
+            else if (k - j < m_) exact_.emplace_back(j, static_cast<std::uint32_t>(low[static_cast<std::size_t>(k - j)]));
+        }
+    }
+
+    // Columns `from` to `from + count` of the emboldened row `in` (`w` wide,
+    // nothing beyond), into `out`.
+    void row(const std::uint8_t* in, int w, std::uint8_t* out, int from, int count) {
+        inked_.assign(static_cast<std::size_t>(w) + 1, 0);  // nonzero pixels before x
+        for (int x = 0; x < w; ++x) inked_[static_cast<std::size_t>(x) + 1] = inked_[static_cast<std::size_t>(x)] + (in[x] != 0);
+        auto inkedIn = [&](int a, int b) {  // any in [a, b]
+            a = std::max(a, 0), b = std::min(b, w - 1);
+            return b >= a && inked_[static_cast<std::size_t>(b) + 1] > inked_[static_cast<std::size_t>(a)];
+        };
+        for (int i = 0; i < count; ++i) {
+            const int x = from + i;
+            if (m_ <= k_ - m_ && inkedIn(x - (k_ - m_), x - m_)) {  // a saturating weight
+                out[i] = 255;
+                continue;
+            }
+            std::uint32_t sum = 0;
+            for (const auto& [j, weight] : exact_)
+                if (x - j >= 0 && x - j < w) sum += weight * in[x - j];
+            out[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(sum, 255));
+        }
+    }
+
+private:
+    int k_;
+    int m_ = 0;  // the weights from m to k - m saturate
+    std::vector<std::pair<int, std::uint32_t>> exact_;
+    std::vector<int> inked_;
+};
+
+// The ink of a text rendered shaded (see coverageOf), made `bold` columns
+// bolder, cut to its box straight from the surface: no cell of the whole
+// line is made on the way, which at a reel digit's size left holes of its
+// size between the digits' masks in the heap.
+std::shared_ptr<TextMask> inkOf(SDL_Surface* s, int bold) {
+    auto mask = std::make_shared<TextMask>();
+    mask->w = s->w + bold;
+    mask->h = s->h;
+    if (SDL_LockSurface(s) != 0) return mask;
+    auto rowOf = [&](int y) { return static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch; };
+    int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if (rowOf(y)[x]) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 >= 0) {
+        mask->ink = {x0, y0, x1 + bold - x0 + 1, y1 - y0 + 1};
+        mask->coverage.resize(static_cast<std::size_t>(mask->ink.w) * static_cast<std::size_t>(mask->ink.h));
+        Emboldener emboldener(bold);
+        for (int y = y0; y <= y1; ++y) {
+            std::uint8_t* out = mask->coverage.data() + static_cast<std::ptrdiff_t>(y - y0) * mask->ink.w;
+            if (bold) emboldener.row(rowOf(y), s->w, out, x0, mask->ink.w);
+            else std::copy_n(rowOf(y) + x0, mask->ink.w, out);
+        }
+    }
+    SDL_UnlockSurface(s);
+    return mask;
+}
+
+}  // namespace
+
+void embolden(std::vector<std::uint8_t>& cell, int w, int stride, int h, int k) {
+    if (k <= 0 || w <= 0) return;
+    Emboldener emboldener(k);
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = cell.data() + static_cast<std::ptrdiff_t>(y) * stride;
+        std::copy_n(row, w, in.begin());
+        emboldener.row(in.data(), w, row, 0, w);
+    }
+}
+
+namespace {
+
+// The columns SDL_ttf's synthesised bold adds to a text in this font, which
+// has the style `style`; 0 where the face has a bold of its own.
+int synthesisedBold(TTF_Font* font, int style) {
+    int bold = 0, plain = 0, h = 0;
+    TTF_SizeUTF8(font, "0", &bold, &h);
+    TTF_SetFontStyle(font, style & ~TTF_STYLE_BOLD);
+    TTF_SizeUTF8(font, "0", &plain, &h);
+    TTF_SetFontStyle(font, style);
+    return std::max(0, bold - plain);
+}
+
+// One character: SDL_ttf makes a text's bold glyph by glyph, and only a
+// glyph alone is the same emboldened as a whole.
+bool oneCharacter(const std::string& text) {
+    return !text.empty() && std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }) == 1;
+}
+
 std::uint32_t be(const std::uint8_t* p, int n) {
     std::uint32_t v = 0;
     for (int i = 0; i < n; ++i) v = v << 8 | p[i];
@@ -224,6 +341,8 @@ struct FontCache::Impl {
         std::unique_ptr<TTF_Font, CloseFont> font;  // nullptr: the built-in face
         os::Face source;     // its bytes, where it was given as bytes, last as long as the font
         int overstrike = 0;  // px
+        int embolden = 0;    // px: SDL_ttf's synthesised bold, where it makes one
+        int style = 0;
         int size = 0;        // as opened: points, or a face of bitmaps' strike
         // How far the text's cell is drawn below the label's top: the
         // baseline lies the face's Windows ascent below it, as the design's
@@ -241,6 +360,9 @@ struct FontCache::Impl {
     std::map<Key, Face> faces;
     std::map<TextKey, Text> texts;
     std::uint64_t uses = 0;
+    // The painter renders a window's first texts on a thread of its own
+    // while the game may measure one.
+    std::mutex lock;
     std::set<std::string> told;  // design fonts already reported missing
 
     const Face& open(const Font& f);
@@ -321,7 +443,10 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
             }
         }
         // SDL_ttf synthesises a style only where the face itself lacks it.
-        TTF_SetFontStyle(face.font.get(), (f.bold ? TTF_STYLE_BOLD : 0) | (f.italic ? TTF_STYLE_ITALIC : 0));
+        const int style = (f.bold ? TTF_STYLE_BOLD : 0) | (f.italic ? TTF_STYLE_ITALIC : 0);
+        TTF_SetFontStyle(face.font.get(), style);
+        face.style = style;
+        if (f.bold) face.embolden = synthesisedBold(face.font.get(), style);
     } else {
         face.source = {};
         if (refused.empty()) tellMissing(f.name);
@@ -353,6 +478,7 @@ FontCache::~FontCache() {
 
 std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::string& text, double scale) {
     if (text.empty()) return nullptr;
+    const std::lock_guard<std::mutex> hold(impl_->lock);
     Font big = f;
     big.height = static_cast<int>(std::floor(f.height * scale));
     Impl::TextKey key{big.name, big.height, big.bold, big.italic, text};
@@ -363,11 +489,23 @@ std::shared_ptr<const TextMask> FontCache::render(const Font& f, const std::stri
     std::shared_ptr<TextMask> mask;
     const Impl::Face& face = impl_->open(big);
     if (TTF_Font* font = face.font.get()) {
+        // SDL_ttf's bold at a reel's size takes 27 ms at scale 3 (it passes
+        // over the glyph once for each of its 99 columns): a glyph alone is
+        // rendered without it and made bold here.
+        const int bold = oneCharacter(text) ? face.embolden : 0;
+        if (bold) TTF_SetFontStyle(font, face.style & ~TTF_STYLE_BOLD);
         SDL_Surface* s = TTF_RenderUTF8_Shaded(font, text.c_str(), SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 0});
+        if (bold) TTF_SetFontStyle(font, face.style);
         if (!s) return nullptr;
-        const int k = face.overstrike;
-        mask = crop(overstruck(coverageOf(s, k), s->w + k, s->h, k), s->w + k, s->h);
-        mask->w = s->w;  // the advance stays the face's
+        const int k = face.overstrike, w = s->w + bold;
+        if (k == 0) {
+            mask = inkOf(s, bold);
+        } else {
+            std::vector<std::uint8_t> cell = coverageOf(s, bold + k);
+            embolden(cell, w, w + k, s->h, bold);
+            mask = crop(overstruck(std::move(cell), w + k, s->h, k), w + k, s->h);
+            mask->w = w;  // the advance stays the face's
+        }
         mask->ink.y += face.drop;
         SDL_FreeSurface(s);
         // The mask is what is kept; SDL_ttf would keep each glyph's pixels
@@ -390,6 +528,7 @@ void FontCache::prerender(const Form& form) {
 }
 
 Rect FontCache::measure(const Font& f, const std::string& text) {
+    const std::lock_guard<std::mutex> hold(impl_->lock);
     TTF_Font* font = impl_->open(f).font.get();
     if (!font) return {0, 0, builtinWidth(f.height, text), std::max(0, f.height)};
     int w = 0, h = 0;
@@ -398,6 +537,7 @@ Rect FontCache::measure(const Font& f, const std::string& text) {
 }
 
 std::string FontCache::faceFile(const Font& f) {
+    const std::lock_guard<std::mutex> hold(impl_->lock);
     const Impl::Face& face = impl_->open(f);
     if (!face.font) return "";
     if (!face.source.bytes.empty()) return TTF_FontFaceFamilyName(face.font.get());

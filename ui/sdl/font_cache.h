@@ -49,6 +49,11 @@ using FaceBytes = std::function<bool(std::uint64_t offset, std::size_t n, std::u
 // past its end. Fonts come from the system, so every offset is checked.
 std::optional<FaceTables> readFaceTables(const FaceBytes& read, int index);
 
+// SDL_ttf's synthesised bold of `k` pixels, made in one pass over rows `w`
+// wide of an 8-bit coverage cell `stride` wide: each pixel as SDL_ttf's k
+// passes of adding its left neighbour, clamped at 255, leave it.
+void embolden(std::vector<std::uint8_t>& cell, int w, int stride, int h, int k);
+
 class FontCache : public TextMeasurer {
 public:
     // `privateFaces`: a folder of faces made known to this cache only (on

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
 #include "ui/sdl/sdl_picture.h"
 
@@ -132,8 +135,13 @@ SDL_Surface* Painter::scaled(SDL_Surface* src, const Rect& from, bool keyed) {
     ++src->refcount;
     // The part on its own, with alpha, then stretched in one go.
     SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, toTarget(from.w, scale), toTarget(from.h, scale), 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+    // In memory SDL does not clear first: the stretch writes every pixel,
+    // and at scale 3 the face's 23 MB cleared cost as much again.
+    const int bigW = toTarget(from.w, scale), bigH = toTarget(from.h, scale);
+    entry.pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(bigW) * static_cast<std::size_t>(bigH)]);
+    SDL_Surface* big = entry.pixels ? SDL_CreateRGBSurfaceWithFormatFrom(entry.pixels.get(), bigW, bigH, 32, bigW * 4,
+                                                                         SDL_PIXELFORMAT_ARGB8888)
+                                    : nullptr;
     if (part && big) {
         if (keyed) {
             // The picture's colour key is set: its transparent pixels take
@@ -156,21 +164,106 @@ SDL_Surface* Painter::scaled(SDL_Surface* src, const Rect& from, bool keyed) {
     }
     SDL_FreeSurface(part);
     SDL_FreeSurface(big);
+    if (!entry.surface) entry.pixels.reset();
     return entry.surface;
 }
 
-void Painter::paint(const Form& form, SDL_Surface* target, const Rect& area) {
+Painter::~Painter() { finishPreparing(); }
+
+void Painter::dropOtherScales() {
     // A new scale draws every picture anew: those of the old one would only
     // hold memory.
-    if (scale != scaledAt_) {
-        scaled_.clear();
-        scaledAt_ = scale;
+    if (scale == scaledAt_) return;
+    scaled_.clear();
+    scaledAt_ = scale;
+}
+
+void Painter::prepare(const Form& form) {
+    finishPreparing();
+    dropOtherScales();
+    // What the threads work on is taken here: they never see the form,
+    // which may be gone before they end, and each picture is kept alive.
+    struct Stretch {
+        std::shared_ptr<Picture::Decoded> keep;
+        SDL_Surface* picture;
+        Rect from;
+        bool keyed;
+    };
+    std::vector<Stretch> stretches;
+    std::vector<std::pair<Font, std::string>> texts;
+    for (const Control* c : form.controls()) {
+        if (!c->visible()) continue;
+        if (auto* label = dynamic_cast<const Label*>(c)) texts.emplace_back(label->font(), label->caption());
+        if (scale == 1) continue;
+        if (auto* image = dynamic_cast<const Image*>(c))
+            if (SDL_Surface* pic = surfaceOf(image->picture()))
+                stretches.push_back({image->picture().decoded(), pic, visiblePart(*image, pic), false});
+        if (auto* button = dynamic_cast<const BitBtn*>(c))
+            if (SDL_Surface* glyph = surfaceOf(button->glyph()))
+                stretches.push_back({button->glyph().decoded(), glyph, glyphPart(*button, glyph), true});
     }
+    auto start = [this](std::function<void()> work) {
+        auto& p = *preparing_.emplace_back(std::make_unique<Preparing>());
+        p.work = std::move(work);
+        // SDL's threads, which free SDL's per-thread error slot as they end.
+        p.thread = SDL_CreateThread(
+            [](void* data) {
+                try {
+                    static_cast<Preparing*>(data)->work();
+                } catch (...) {
+                    // What is missing is made, or given up, at the paint.
+                }
+                return 0;
+            },
+            "brimvale-paint", &p);
+        if (!p.thread) preparing_.pop_back();  // the paint makes it
+    };
+    // At scale 3 the face's stretch and the reel digits' rendering each
+    // take about as long as the window's opening.
+    if (!stretches.empty())
+        start([this, stretches = std::move(stretches)] {
+            for (const Stretch& s : stretches) scaled(s.picture, s.from, s.keyed);
+        });
+    start([this, texts = std::move(texts), s = scale] {
+        for (const auto& [font, text] : texts) fonts_.render(font, text, s);
+    });
+}
+
+void Painter::finishPreparing() {
+    for (auto& p : preparing_) SDL_WaitThread(p->thread, nullptr);
+    preparing_.clear();
+}
+
+bool Painter::coveredByPicture(const Form& form, const Rect& clip) {
+    for (const Control* c : form.controls()) {
+        auto* image = dynamic_cast<const Image*>(c);
+        if (!image || !image->visible() || image->bounds().intersect(clip) != clip) continue;
+        const SDL_Surface* pic = surfaceOf(image->picture());
+        if (pic && pic->format->Amask == 0 && !SDL_HasColorKey(const_cast<SDL_Surface*>(pic)) &&
+            pic->w >= image->bounds().w && pic->h >= image->bounds().h)
+            return true;
+    }
+    return false;
+}
+
+void Painter::paint(const Form& form, SDL_Surface* target, const Rect& area) {
+    if (!preparing_.empty() && SDL_LockSurface(target) == 0) {
+        // While the threads finish, the window's fresh memory is brought in
+        // a page at a time, as the paint would otherwise fault it in.
+        auto* bytes = static_cast<volatile std::uint8_t*>(target->pixels);
+        const std::size_t size = static_cast<std::size_t>(target->pitch) * static_cast<std::size_t>(target->h);
+        for (std::size_t at = 0; at < size; at += 4096) bytes[at] = bytes[at];
+        SDL_UnlockSurface(target);
+    }
+    finishPreparing();
+    dropOtherScales();
     Rect clip = area.intersect({0, 0, toDesign(target->w - 1, scale) + 1, toDesign(target->h - 1, scale) + 1});
     if (clip.empty()) return;
     SDL_Rect sdlClip = sdl(toTarget(clip, scale));
     SDL_SetClipRect(target, &sdlClip);
-    fill(target, toTarget(clip, scale), form.color);
+    // The form's colour only where no picture hides it: under the face it
+    // would be a whole window's pixels written for nothing.
+    if (!coveredByPicture(form, clip)) fill(target, toTarget(clip, scale), form.color);
     for (const Control* c : form.controls()) {
         if (!c->visible() || c->bounds().intersect(clip).empty()) continue;
         if (auto* image = dynamic_cast<const Image*>(c)) paintImage(*image, target, clip);
@@ -183,9 +276,22 @@ void Painter::paint(const Form& form, SDL_Surface* target, const Rect& area) {
     SDL_SetClipRect(target, nullptr);
 }
 
+Rect Painter::visiblePart(const Image& image, SDL_Surface* pic) {
+    // A row more than the control shows, so that its last row is smoothed
+    // towards the row below as in the whole picture.
+    return {0, 0, std::min(pic->w, image.bounds().w + 1), std::min(pic->h, image.bounds().h + 1)};
+}
+
+Rect Painter::glyphPart(const BitBtn& button, SDL_Surface* glyph) {
+    // The pair holds the enabled picture on the left, the disabled one on
+    // the right; the lower-left pixel's colour is transparent.
+    const int half = glyph->w / 2;
+    return {button.enabled() ? 0 : half, 0, half, glyph->h};
+}
+
 void Painter::paintImage(const Image& image, SDL_Surface* target, const Rect& clip) {
     SDL_Surface* pic = surfaceOf(image.picture());
-    if (pic && scale != 1) pic = scaled(pic, {0, 0, pic->w, pic->h}, false);
+    if (pic && scale != 1) pic = scaled(pic, visiblePart(image, pic), false);
     if (!pic) return;
     const Rect& b = image.bounds();
     blit(pic, {0, 0, pic->w, pic->h}, target, toTarget(b.x, scale), toTarget(b.y, scale),
@@ -219,10 +325,7 @@ void Painter::paintButton(const Form& form, const BitBtn& button, SDL_Surface* t
         offset = 1;
     }
     if (SDL_Surface* glyph = surfaceOf(button.glyph())) {
-        // The pair holds the enabled picture on the left, the disabled one on
-        // the right; the lower-left pixel's colour is transparent.
-        int half = glyph->w / 2;
-        Rect from{button.enabled() ? 0 : half, 0, half, glyph->h};
+        const Rect from = glyphPart(button, glyph);
         if (scale == 1) {
             blit(glyph, from, target, b.x + offset, b.y + offset, inside);
         } else if (SDL_Surface* big = scaled(glyph, from, true)) {

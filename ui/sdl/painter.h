@@ -6,14 +6,19 @@
 // text from fonts that many times higher, the pictures smoothed.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "ui/form.h"
+#include "ui/picture.h"
 #include "ui/sdl/font_cache.h"
 
 struct SDL_Surface;
+struct SDL_Thread;
 
 namespace ui {
 
@@ -27,6 +32,9 @@ int toDesign(int target, double scale);
 class Painter {
 public:
     explicit Painter(FontCache& fonts) : fonts_(fonts) {}
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
     // Target pixels per design pixel.
     double scale = 1;
@@ -35,7 +43,21 @@ public:
     // outside it is touched.
     void paint(const Form& form, SDL_Surface* target, const Rect& area);
 
+    // Starts making what the form's first paint at this scale takes, its
+    // pictures stretched and the texts it shows rendered, on threads of
+    // their own, while the window opens; the next paint waits for them.
+    void prepare(const Form& form);
+
 private:
+    void finishPreparing();
+    // Forgets the pictures stretched for another scale than `scale`.
+    void dropOtherScales();
+    // What of a picture is stretched: the image's part that shows, a
+    // button's half for its state.
+    static Rect visiblePart(const Image& image, SDL_Surface* pic);
+    static Rect glyphPart(const BitBtn& button, SDL_Surface* glyph);
+    // Whether an opaque picture covers all of `clip`.
+    static bool coveredByPicture(const Form& form, const Rect& clip);
     void paintImage(const Image& image, SDL_Surface* target, const Rect& clip);
     void paintLabel(const Label& label, SDL_Surface* target, const Rect& clip);
     void paintButton(const Form& form, const BitBtn& button, SDL_Surface* target, const Rect& clip);
@@ -48,6 +70,7 @@ private:
     struct Scaled {
         SDL_Surface* source = nullptr;  // held by a reference, so no new picture can take its address
         SDL_Surface* surface = nullptr;
+        std::unique_ptr<std::uint32_t[]> pixels;  // the surface's
         Scaled() = default;
         Scaled(const Scaled&) = delete;
         Scaled& operator=(const Scaled&) = delete;
@@ -58,6 +81,11 @@ private:
     FontCache& fonts_;
     std::map<ScaledKey, Scaled> scaled_;
     double scaledAt_ = 1;  // what scaled_ holds pictures for
+    struct Preparing {
+        std::function<void()> work;
+        SDL_Thread* thread = nullptr;
+    };
+    std::vector<std::unique_ptr<Preparing>> preparing_;
 };
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "ui/sdl/audio_output.h"
@@ -24,6 +25,10 @@ struct SdlAudioOutput::Opening {
     std::uint32_t device = 0;
     SDL_AudioSpec have{};
     SDL_Thread* thread = nullptr;
+    // The sound to start with, in its format; emptied once nobody waits.
+    std::span<const std::uint8_t> first;
+    DeviceFormat firstFormat;
+    bool firstQueued = false;
 
     static int run(void* self) {
         auto& o = *static_cast<Opening*>(self);
@@ -43,6 +48,11 @@ struct SdlAudioOutput::Opening {
                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         }
         std::lock_guard<std::mutex> hold(o.lock);
+        if (device && !o.first.empty() && DeviceFormat{have.freq, have.format, have.channels} == o.firstFormat &&
+            SDL_QueueAudio(device, o.first.data(), static_cast<Uint32>(o.first.size())) == 0) {
+            SDL_PauseAudioDevice(device, 0);
+            o.firstQueued = true;
+        }
         o.started = started;
         o.device = device;
         o.have = have;
@@ -88,18 +98,36 @@ bool SdlAudioOutput::finishOpening(Millis waitMillis) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
         while (!opening_->done && !os::endRequested() && std::chrono::steady_clock::now() < until)
             opening_->finished.wait_for(hold, std::chrono::milliseconds(5));
-        if (!opening_->done) return false;
+        if (!opening_->done) {
+            // That sound's time passes without it; it is not started late.
+            opening_->first = {};
+            return false;
+        }
     }
     SDL_WaitThread(opening_->thread, nullptr);
     return true;
 }
 
 std::optional<DeviceFormat> SdlAudioOutput::open() {
+    bool queued = false;
+    return openWith({}, DeviceFormat{}, queued);
+}
+
+std::optional<DeviceFormat> SdlAudioOutput::openPlaying(std::span<const std::uint8_t> first, const DeviceFormat& format,
+                                                        bool& queued) {
+    return openWith(first, format, queued);
+}
+
+std::optional<DeviceFormat> SdlAudioOutput::openWith(std::span<const std::uint8_t> first, const DeviceFormat& format,
+                                                     bool& queued) {
+    queued = false;
     if (device_) close();
     Millis wait = 0;  // a second look at an open under way does not wait again
     if (!opening_) {
         os::prepareAudio();
         opening_ = std::make_unique<Opening>();
+        opening_->first = first;
+        opening_->firstFormat = format;
         opening_->thread = SDL_CreateThread(Opening::run, "brimvale-audio-open", opening_.get());
         if (!opening_->thread) Opening::run(opening_.get());
         wait = kOpenWaitMillis;
@@ -111,6 +139,7 @@ std::optional<DeviceFormat> SdlAudioOutput::open() {
         return std::nullopt;
     }
     device_ = opened->device;
+    queued = opened->firstQueued;
     const SDL_AudioSpec& have = opened->have;
     buffer_ = static_cast<Millis>((have.samples * 1000 + have.freq - 1) / have.freq);
     return DeviceFormat{have.freq, have.format, have.channels};

@@ -125,6 +125,7 @@ void SdlPlatform::showForm(Form& form, const std::string& title) {
         // The system's own scale, in the quarter steps the painter draws.
         painter_.scale = std::max(1.0, std::floor(drawable * 4.0 / client.w) / 4);
     }
+    painter_.prepare(form);
     SDL_GetWindowSize(window_, &width_, &height_);
     client_ = client;
     // SDL cannot paint 256 colours or fewer: better to say so than to show

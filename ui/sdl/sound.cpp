@@ -40,14 +40,19 @@ void FileSoundPlayer::deadlineReached() {
     if (output_.stillOpening()) closeAt_ = output_.now() + kIdleCloseMillis;
 }
 
-bool FileSoundPlayer::openDevice() {
-    if (device_ && !output_.lost()) return true;
+bool FileSoundPlayer::deviceOpen() { return device_ && !output_.lost(); }
+
+bool FileSoundPlayer::openDevice(const Pcm* first, bool& queued) {
+    queued = false;
+    if (deviceOpen()) return true;
     // A device that went away is closed, and the default device opened in its place.
     if (device_) closeDevice();
     if (unavailable_) return false;
-    device_ = output_.open();
+    device_ = first && !first->bytes.empty() ? output_.openPlaying(first->bytes, first->format, queued) : output_.open();
+    if (device_) opened_ = *device_;
     if (!device_ && output_.stillOpening()) return false;  // the next sound looks again
     if (!device_ || device_->frequency <= 0 || device_->channels <= 0 || device_->frameBytes() <= 0) {
+        queued = false;
         closeDevice();
         // Not tried again until the game has been quiet a while, so that a
         // missing device does not cost every sound its attempt.
@@ -98,7 +103,7 @@ void FileSoundPlayer::wait(Millis span) {
     attempt([&] { return sleep(span); });
 }
 
-bool FileSoundPlayer::playPcm(const Pcm& pcm) {
+bool FileSoundPlayer::playPcm(const Pcm& pcm, bool queued) {
     if (!device_) {
         // No device: the sound still takes its time, so the game keeps its
         // rhythm; the time spent waiting for one is part of it.
@@ -114,7 +119,7 @@ bool FileSoundPlayer::playPcm(const Pcm& pcm) {
     const double bytesPerMilli = device_->frequency * device_->frameBytes() / 1000.0;
     auto millisOf = [&](std::uint64_t bytes) { return static_cast<Millis>(static_cast<double>(bytes) / bytesPerMilli + 0.999); };
     const Millis queuedAt = output_.now();
-    if (!output_.queue(pcm.bytes)) {
+    if (!queued && !output_.queue(pcm.bytes)) {
         closeDevice();
         wait(pcm.millis);
         return true;
@@ -161,18 +166,28 @@ void FileSoundPlayer::play(const std::string& bareName) noexcept {
         began_ = output_.now();
         return true;
     });
-    attempt([&] { return openDevice(); });
-    const DeviceFormat format = device_.value_or(DeviceFormat{});
     std::uint32_t claimed = 0;
     std::optional<Pcm> sound;
-    attempt([&] {
-        sound = loadSound(dirs_, bareName, format, &claimed);
-        return true;
-    });
+    auto load = [&](const DeviceFormat& format) {
+        attempt([&] {
+            sound = loadSound(dirs_, bareName, format, &claimed);
+            return true;
+        });
+    };
+    bool queued = false;
+    if (attempt([&] { return deviceOpen(); })) {
+        load(*device_);
+    } else {
+        // Made for the format the device opened in last (at first, the one
+        // asked for), the sound is started by the open itself.
+        load(opened_);
+        attempt([&] { return openDevice(sound ? &*sound : nullptr, queued); });
+        if (device_ && sound && sound->format != *device_) load(*device_);
+    }
     bool done = false;
     if (sound) {
         last_ = Played::File;
-        done = attempt([&] { return playPcm(*sound); });
+        done = attempt([&] { return playPcm(*sound, queued); });
         claimed = sound->millis;
         sound.reset();
     }
@@ -180,7 +195,7 @@ void FileSoundPlayer::play(const std::string& bareName) noexcept {
         last_ = Played::Alert;
         done = attempt([&] {
             const Pcm* a = alert();
-            return a && playPcm(*a);
+            return a && playPcm(*a, false);
         });
     }
     if (!done && alertOff_) {
@@ -190,7 +205,7 @@ void FileSoundPlayer::play(const std::string& bareName) noexcept {
     }
     if (!done) {
         last_ = Played::Tone;
-        done = attempt([&] { return playPcm(*tone()); });
+        done = attempt([&] { return playPcm(*tone(), false); });
     }
     if (!done) {
         last_ = Played::Silence;

@@ -66,11 +66,13 @@ public:
     // Never fails: whatever goes wrong, the sound's time passes.
     void play(const std::string& bareName) noexcept override;
 
-    // Closes the device once the game has been quiet for a while: SDL's
-    // audio thread wakes for every buffer even while paused.
+    // Closes the device once the game has been quiet for a second: SDL's
+    // audio thread wakes for every buffer even while paused. Spins follow
+    // each other closer than that, and a device opens again in about a
+    // millisecond, with the sound that opens it.
     std::optional<Millis> nextDeadline() const override { return closeAt_; }
     void deadlineReached() override;
-    static constexpr Millis kIdleCloseMillis = 5000;
+    static constexpr Millis kIdleCloseMillis = 1000;
 
     // What the last play gave: the named file, the alert in its place, the
     // built-in tone, or silence; Off: nothing at once, the system having
@@ -79,13 +81,17 @@ public:
     Played lastPlayed() const { return last_; }
 
 private:
-    bool openDevice();
+    bool deviceOpen();
+    // Opens the device, where it is not, and starts `first` with it where
+    // the device takes it as it opens (`queued`).
+    bool openDevice(const Pcm* first, bool& queued);
     void closeDevice();
     const Pcm* alert();
     const Pcm* tone();
     // Plays and waits until the device has played it all, or, without a
     // device, lets its time pass; false when nothing of it could be played.
-    bool playPcm(const Pcm& pcm);
+    // `queued`: the device already has it.
+    bool playPcm(const Pcm& pcm, bool queued);
     void wait(Millis span);
     // False once the game is to end at once: no sound waits any longer.
     bool sleep(Millis span);
@@ -93,6 +99,7 @@ private:
     std::vector<std::filesystem::path> dirs_;
     AudioOutput& output_;
     std::optional<DeviceFormat> device_;
+    DeviceFormat opened_;  // the format the device opened in last
     bool unavailable_ = false;  // no device: silence until the next quiet spell
     std::optional<Millis> closeAt_;
     // The alert and the tone, each converted for the format it was made for.
