@@ -8,7 +8,7 @@ import queue
 import shutil
 import tempfile
 
-from cdp import Actions, Channel, WebSocket, end, launch
+from cdp import Actions, Channel, Unsupported, WebSocket, end, launch
 
 FIREFOX = os.environ.get("BRIMVALE_FIREFOX", "/usr/bin/firefox-esr")
 
@@ -89,7 +89,7 @@ class Page(Actions):
                           viewport={"width": width, "height": height}, devicePixelRatio=scale)
 
     def call(self, method, **params):
-        raise cdp.Unsupported(f"{method} is of Chromium's DevTools protocol")
+        raise Unsupported(f"{method} is of Chromium's DevTools protocol")
 
     def pump(self):
         """Takes in the events that have come: console errors and exceptions."""

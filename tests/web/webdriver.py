@@ -158,7 +158,7 @@ class Page(Actions):
         raise RuntimeError(f"the viewport stays {inner}, not {width} x {height}")
 
     def call(self, method, **params):
-        raise cdp.Unsupported(f"{method} is of Chromium's DevTools protocol")
+        raise Unsupported(f"{method} is of Chromium's DevTools protocol")
 
     def pump(self):
         """Takes in the console errors and exceptions the page has kept."""
