@@ -8,7 +8,7 @@ import queue
 import shutil
 import tempfile
 
-from cdp import Actions, Channel, Unsupported, WebSocket, end, launch
+from cdp import Actions, Channel, DriverTimeout, Unsupported, WebSocket, end, launch
 
 FIREFOX = os.environ.get("BRIMVALE_FIREFOX", "/usr/bin/firefox-esr")
 
@@ -108,7 +108,7 @@ class Page(Actions):
             r = self.browser.call("script.evaluate", expression=expression, target={"context": self.context},
                                   awaitPromise=False, resultOwnership="none")
         except TimeoutError:
-            raise TimeoutError(f"the page did not answer script.evaluate of {expression[:80]!r}") from None
+            raise DriverTimeout(f"the page did not answer script.evaluate of {expression[:80]!r}") from None
         if r["type"] == "exception":
             raise RuntimeError(f"{expression}: {r['exceptionDetails'].get('text')}")
         return value_of(r["result"])

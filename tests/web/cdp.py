@@ -36,6 +36,10 @@ def end_process(process, grace=10):
             process.wait()
 
 
+class DriverTimeout(TimeoutError):
+    """A browser's protocol that stopped answering: the browser's fault, not the page's."""
+
+
 class Unsupported(Exception):
     """What a browser's driver cannot do: the case that needs it is skipped, by name."""
 
@@ -205,7 +209,7 @@ class Channel:
         with self.cond:
             while mid not in self.replies:
                 if -1 in self.replies or not self.cond.wait(max(0.0, deadline - time.time())):
-                    raise TimeoutError(method)
+                    raise DriverTimeout(method)
             reply = self.replies.pop(mid)
         if "error" in reply:
             raise RuntimeError(f"{method}: {reply['error']} {reply.get('message', '')}".rstrip())

@@ -1354,15 +1354,7 @@ CASES = [
 # The page's faults that these cases show in an engine, until they are
 # mended: (engine or "*", the start of the case's name) and what is wrong.
 # Such a case still runs, and its failure is shown, but does not fail the run.
-WEBKIT_HEARD = ("the sounds are heard in parts tens of ms long, spread over more than their length: WebKitGTK "
-                "hands the script processor its buffers unevenly, and a bare tone of a second is heard so too")
 KNOWN_FAULTS = [
-    # Heard through the probe, on a PulseAudio that plays to no one.
-    *(((engine, start), fault) for engine, fault in (
-        ("firefox", "a visit's first START is heard late, its coins some 1.5 s after the press, and a clunk "
-                    "may break in two"),
-        ("webkit", WEBKIT_HEARD))
-      for start in ("a spin by", "a missing sound", "an error in a handler", "the payout's steps")),
 ]
 
 
@@ -1432,13 +1424,26 @@ def run_engine(ctx, name, only):
     except (RuntimeError, OSError) as e:
         print(f"FAIL  {name}: does not start: {e}", flush=True)
         return [], [n for n, _ in CASES if not only or only in n], [], []
+    def attempt(case):
+        """The case; once more in a browser started afresh where the browser
+        stopped answering its driver (Firefox's BiDi now and then does, with
+        the page still playing), which says nothing of the page."""
+        try:
+            case(ctx)
+        except cdp.DriverTimeout as e:
+            print(f"{name}: the browser stopped answering its driver ({e}); the case again, in a new browser",
+                  flush=True)
+            ctx.engine.close()
+            ctx.engine = engines.ENGINES[name](ctx.server)
+            case(ctx)
+
     try:
         for case_name, case in CASES:
             if only and only not in case_name:
                 continue
             started = time.time()
             try:
-                case(ctx)
+                attempt(case)
                 results[0].append(case_name)
                 fault = known_fault(name, case_name)
                 note = f"; listed as a known fault ({fault}), which it may no longer be" if fault else ""
