@@ -103,10 +103,10 @@ class Page(Actions):
                     params.get("source", {}).get("context") == self.context:
                 self.console.append(params.get("text") or "error")
 
-    def evaluate(self, expression):
+    def evaluate(self, expression, await_promise=False):
         try:
             r = self.browser.call("script.evaluate", expression=expression, target={"context": self.context},
-                                  awaitPromise=False, resultOwnership="none")
+                                  awaitPromise=await_promise, resultOwnership="none")
         except TimeoutError:
             raise DriverTimeout(f"the page did not answer script.evaluate of {expression[:80]!r}") from None
         if r["type"] == "exception":

@@ -5,42 +5,27 @@ click, tap, take a screenshot, close. What an engine cannot do raises
 cdp.Unsupported, and the case that needs it is skipped by name."""
 
 import os
-import shutil
-import subprocess
-import tempfile
-import time
 
 import bidi
 import cdp
+import heard
 import webdriver
 
 
 class NullSound:
-    """A private PulseAudio that plays to no one, in real time: Firefox and
-    WebKitGTK keep a page's audio context suspended without a sound server."""
+    """A private PulseAudio that nobody hears, paced by the system clock as a
+    sound card is (heard.SoundServer's, whose recording no one reads here):
+    Firefox and WebKitGTK keep a page's audio context suspended without a
+    sound server, and Firefox starts one on a null sink too late for the
+    first sound of a visit."""
 
     def __init__(self):
-        self.home = tempfile.mkdtemp(prefix="brimvale-pulse-")
-        self.socket = os.path.join(self.home, "native")
-        env = {**os.environ, "HOME": self.home, "XDG_RUNTIME_DIR": self.home, "XDG_CONFIG_HOME": self.home}
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.process = subprocess.Popen(
-            ["pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1", "--disable-shm=yes",
-             "--log-target=stderr", "-L", "module-null-sink sink_name=nowhere",
-             "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        deadline = time.time() + 20
-        while not os.path.exists(self.socket):
-            if self.process.poll() is not None or time.time() > deadline:
-                self.close()
-                raise RuntimeError("pulseaudio did not start")
-            time.sleep(0.05)
-        self.env = {"PULSE_SERVER": "unix:" + self.socket}
+        self.server = heard.SoundServer()
+        self.server.start()
+        self.env = self.server.env
 
     def close(self):
-        cdp.end(self.process)
-        shutil.rmtree(self.home, ignore_errors=True)
+        self.server.close()
 
 
 class Engine:

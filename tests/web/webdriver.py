@@ -165,8 +165,9 @@ class Page(Actions):
         errors = self.evaluate("window.__errors ? window.__errors.splice(0) : []") or []
         self.console.extend(errors)
 
-    def evaluate(self, expression):
-        # The expression as a script, its value the last statement's, as the other drivers evaluate.
+    def evaluate(self, expression, await_promise=False):
+        # The expression as a script, its value the last statement's, as the other drivers evaluate;
+        # WebDriver waits for a promise the script returns, so `await_promise` holds as it is.
         return self.browser.call("POST", "/execute/sync", {"script": "return (0, eval)(arguments[0]);",
                                                            "args": [expression]})
 
