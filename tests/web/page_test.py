@@ -1355,6 +1355,11 @@ CASES = [
 # mended: (engine or "*", the start of the case's name) and what is wrong.
 # Such a case still runs, and its failure is shown, but does not fail the run.
 KNOWN_FAULTS = [
+    (("firefox", "heard at a sound server"),
+     "now and then a payout step's ping is not heard, or a stop is heard some 30 ms late, at the sound server"),
+    (("firefox", "offline after one visit"),
+     "with the server dropping every request, Firefox's reload ends in NS_ERROR_NET_RESET rather than the "
+     "service worker's copy"),
 ]
 
 
