@@ -77,7 +77,8 @@
     if (e.blockedURI === "wasm-eval") wasmForbidden = true;
   });
   function notStarted(error) {
-    if (wasmForbidden || /Content.Security.Policy/i.test(String(error))) {
+    // (Firefox says only "blocked by CSP" in the error.)
+    if (wasmForbidden || /Content.Security.Policy|\bCSP\b/i.test(String(error))) {
       return "The server's Content-Security-Policy does not let the page run its program (WebAssembly).\n\n" +
         "Allow it in the policy's script-src with 'wasm-unsafe-eval', for example:\n" +
         "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";

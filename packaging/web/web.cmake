@@ -116,8 +116,10 @@ function(brimvale_web_page target)
     foreach(size 64 192 512 maskable-512 touch-180)
         list(APPEND copied "${PROJECT_SOURCE_DIR}/assets/icons/brimvale-${size}.png")
     endforeach()
-    # The game's own files, which the page fetches and puts in its folder.
-    set(game ${sounds} ${BRIMVALE_WEB_FACES})
+    # The game's own files, which the page fetches and puts in its folder;
+    # the face's picture among them, which the program reads there
+    # (brimvale_embed's BESIDE_THE_PAGE).
+    set(game ${sounds} ${BRIMVALE_WEB_FACES} "${PROJECT_SOURCE_DIR}/assets/face.jpg")
     list(TRANSFORM game REPLACE ".*/" "")
     set(files ${copied})
     list(TRANSFORM files REPLACE ".*/" "")

@@ -10,6 +10,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -33,6 +34,14 @@ def end_process(process, grace=10):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+class DriverTimeout(TimeoutError):
+    """A browser's protocol that stopped answering: the browser's fault, not the page's."""
+
+
+class Unsupported(Exception):
+    """What a browser's driver cannot do: the case that needs it is skipped, by name."""
 
 
 class WebSocket:
@@ -98,6 +107,115 @@ class WebSocket:
                     return message.decode()
 
 
+def launch(args, env, pattern, seconds):
+    """Starts a browser with `env` added to its environment; returns it and
+    the address it says it listens on, once it has said so (None if not)."""
+    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True, env={**os.environ, **(env or {})}, start_new_session=True)
+    url = None
+    deadline = time.time() + seconds
+    while time.time() < deadline and not url:
+        line = process.stderr.readline()
+        if not line:
+            break
+        m = re.search(pattern, line)
+        url = m and m.group(1)
+    threading.Thread(target=process.stderr.read, daemon=True).start()  # keep its pipe drained
+    return process, url
+
+
+def end(process):
+    """Ends a browser or driver we started, with the processes it started in
+    its session (content processes, the browser a driver runs), and waits."""
+    if not process:
+        return
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, sig)
+        except (ProcessLookupError, PermissionError):
+            break
+        try:
+            process.wait(10)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    process.wait()
+
+
+# WebDriver's code points for keys by their DOM names, for BiDi and classic
+# alike; a key that types a character is sent as that character.
+WEBDRIVER_KEYS = {"Enter": "\ue006", "Escape": "\ue00c", "Tab": "\ue004", "Backspace": "\ue003",
+                  "ArrowLeft": "\ue012", "ArrowUp": "\ue013", "ArrowRight": "\ue014", "ArrowDown": "\ue015",
+                  "Home": "\ue011", "End": "\ue010", "PageUp": "\ue00e", "PageDown": "\ue00f", "F5": "\ue035"}
+WEBDRIVER_CODES = {"NumpadEnter": "\ue007"}
+# DevTools' modifier bits, as cdp.Page.key takes them, and WebDriver's keys for them.
+WEBDRIVER_MODIFIERS = [(1, "\ue00a"), (2, "\ue009"), (4, "\ue03d"), (8, "\ue008")]  # Alt, Ctrl, Meta, Shift
+
+
+def key_actions(key, code=None, modifiers=0, kinds=("keyDown", "keyUp")):
+    """WebDriver's actions that press and release `key` (DOM key and code
+    names, as cdp.Page.key takes them), with the modifiers held around it;
+    `kinds` only one of the two, for a key held down or let go."""
+    value = WEBDRIVER_CODES.get(code) or WEBDRIVER_KEYS.get(key) or (key if len(key) == 1 else None)
+    if value is None:
+        raise Unsupported(f"no key {key!r} over WebDriver here")
+    held = [v for bit, v in WEBDRIVER_MODIFIERS if modifiers & bit]
+    steps = ([{"type": "keyDown", "value": v} for v in held] if "keyDown" in kinds else []) + \
+        [{"type": kind, "value": value} for kind in kinds] + \
+        ([{"type": "keyUp", "value": v} for v in reversed(held)] if "keyUp" in kinds else [])
+    return {"type": "key", "id": "keyboard", "actions": steps}
+
+
+def press_actions(kind, x, y):
+    """WebDriver's actions that press and release a mouse's left button or a finger at a CSS point."""
+    return {"type": "pointer", "id": kind, "parameters": {"pointerType": kind},
+            "actions": [{"type": "pointerMove", "x": round(x), "y": round(y)},
+                        {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}
+
+
+class Channel:
+    """Commands and their replies over a WebSocket, matched by id, and the
+    events between them, as both DevTools and WebDriver BiDi send them."""
+
+    def __init__(self, ws):
+        self.ws = ws
+        self.next_id = 0
+        self.replies = {}
+        self.events = queue.Queue()
+        self.cond = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        try:
+            while True:
+                msg = json.loads(self.ws.receive())
+                if "id" in msg and msg.get("type") != "event":
+                    with self.cond:
+                        self.replies[msg["id"]] = msg
+                        self.cond.notify_all()
+                else:
+                    self.events.put(msg)
+        except (ConnectionError, OSError):
+            with self.cond:
+                self.replies[-1] = None
+                self.cond.notify_all()
+
+    def call(self, method, params, timeout=60, **extra):
+        with self.cond:
+            self.next_id += 1
+            mid = self.next_id
+        self.ws.send(json.dumps({"id": mid, "method": method, "params": params, **extra}))
+        deadline = time.time() + timeout
+        with self.cond:
+            while mid not in self.replies:
+                if -1 in self.replies or not self.cond.wait(max(0.0, deadline - time.time())):
+                    raise DriverTimeout(method)
+            reply = self.replies.pop(mid)
+        if "error" in reply:
+            raise RuntimeError(f"{method}: {reply['error']} {reply.get('message', '')}".rstrip())
+        return reply["result"]
+
+
 class Browser:
     """One headless Chromium with a fresh profile, and its protocol."""
 
@@ -111,68 +229,58 @@ class Browser:
                 "--remote-debugging-port=0", *extra_args, "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses root otherwise
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                                        env={**os.environ, **(env or {})})
-        url = None
-        deadline = time.time() + 30
-        while time.time() < deadline:
-            line = self.process.stderr.readline()
-            if not line:
-                break
-            m = re.search(r"DevTools listening on (ws://\S+)", line)
-            if m:
-                url = m.group(1)
-                break
+        self.process, url = launch(args, env, r"DevTools listening on (ws://\S+)", 30)
         if not url:
             self.close()
             raise RuntimeError("chromium did not start")
-        threading.Thread(target=self.process.stderr.read, daemon=True).start()  # keep its pipe drained
-        self.ws = WebSocket(url)
-        self.next_id = 0
-        self.replies = {}
-        self.events = queue.Queue()
-        self.cond = threading.Condition()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        try:
-            while True:
-                msg = json.loads(self.ws.receive())
-                if "id" in msg:
-                    with self.cond:
-                        self.replies[msg["id"]] = msg
-                        self.cond.notify_all()
-                else:
-                    self.events.put(msg)
-        except (ConnectionError, OSError):
-            with self.cond:
-                self.replies[-1] = None
-                self.cond.notify_all()
+        self.channel = Channel(WebSocket(url))
+        self.events = self.channel.events
 
     def call(self, method, session=None, timeout=60, **params):
-        with self.cond:
-            self.next_id += 1
-            mid = self.next_id
-        msg = {"id": mid, "method": method, "params": params}
-        if session:
-            msg["sessionId"] = session
-        self.ws.send(json.dumps(msg))
-        deadline = time.time() + timeout
-        with self.cond:
-            while mid not in self.replies:
-                if -1 in self.replies or not self.cond.wait(max(0.0, deadline - time.time())):
-                    raise TimeoutError(method)
-            reply = self.replies.pop(mid)
-        if "error" in reply:
-            raise RuntimeError(f"{method}: {reply['error']}")
-        return reply["result"]
+        return self.channel.call(method, params, timeout, **({"sessionId": session} if session else {}))
 
     def close(self):
-        end_process(getattr(self, "process", None))
+        end(getattr(self, "process", None))
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
-class Page:
+class Waits:
+    """Waiting on the page's state, for a page that can `evaluate`."""
+
+    def wait_for(self, expression, timeout=30, step=0.05):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(step)
+        raise TimeoutError(expression)
+
+
+class Actions(Waits):
+    """Keys, clicks and taps as WebDriver's input actions, for a page that
+    can perform `actions`."""
+
+    def key(self, key, code=None, key_code=None, modifiers=0):
+        self.actions(key_actions(key, code, modifiers))
+
+    def key_event(self, kind, key, code=None, key_code=None, modifiers=0):
+        """Only the key's going down or coming up (kind "keyDown" or "keyUp")."""
+        self.actions(key_actions(key, code, modifiers, (kind,)))
+
+    def click(self, x, y, button="left"):
+        if button != "left":
+            raise Unsupported(f"no {button} button here")
+        self.actions(press_actions("mouse", x, y))
+
+    def tap(self, x, y):
+        self.actions(press_actions("touch", x, y))
+
+    def call(self, method, **params):
+        raise Unsupported(f"no DevTools protocol ({method}) here")
+
+
+class Page(Waits):
     """One tab of the browser, at a viewport size."""
 
     def __init__(self, browser, width, height, scale=1, inject=""):
@@ -222,15 +330,6 @@ class Page:
             raise RuntimeError(f"{expression}: {r['exceptionDetails']}")
         return r["result"].get("value")
 
-    def wait_for(self, expression, timeout=30, step=0.05):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            time.sleep(step)
-        raise TimeoutError(expression)
-
     def navigate(self, url):
         self.call("Page.navigate", url=url)
 
@@ -260,15 +359,27 @@ class Page:
         self.browser.call("Target.closeTarget", targetId=self.target)
 
 
+def insert_script(html, script):
+    """The page with `script` run before any of its own."""
+    tag = b"<script>" + re.sub(r"(?i)</script", r"<\\/script", script).encode() + b"</script>\n"
+    at = html.lower().find(b"<script")
+    if at < 0:
+        at = html.lower().find(b"</head>")
+    return html[:at] + tag + html[at:] if at >= 0 else tag + html
+
+
 class Server:
     """The page's folder served on 127.0.0.1 under a subfolder; every request
-    is logged, and the names in `hidden` are answered 404."""
+    is logged, and the names in `hidden` are answered 404. Where `insert`
+    holds a script, each HTML page is served with it ahead of its own, for a
+    browser whose driver cannot add a script to a page."""
 
     def __init__(self, folder, prefix="/games/brimvale/", gzip=False, precompressed=False):
         self.prefix = prefix
         self.gzip = gzip  # as most web servers send: compressed where the browser takes it
         self.requests = []
         self.hidden = set()
+        self.insert = ""
         server = self
         # Or the .br or .gz the build put beside a file, as serve.py sends them.
         base = serve.Handler if precompressed else http.server.SimpleHTTPRequestHandler
@@ -284,21 +395,27 @@ class Server:
                     self.send_error(404)
                     return
                 self.path = "/" + path[len(server.prefix):]
-                if server.gzip and "gzip" in self.headers.get("Accept-Encoding", ""):
-                    file = self.translate_path(self.path)
-                    if os.path.isdir(file):
-                        file = os.path.join(file, "index.html")
-                    if os.path.isfile(file):
-                        with open(file, "rb") as f:
-                            body = gzip_module.compress(f.read(), 6)
-                        self.send_response(200)
-                        self.send_header("Content-Type", self.guess_type(file))
-                        self.send_header("Content-Encoding", "gzip")
-                        self.send_header("Content-Length", str(len(body)))
-                        self.end_headers()
-                        self.wfile.write(body)
-                        return
-                super().do_GET()
+                file = self.translate_path(self.path)
+                if os.path.isdir(file) and self.path.endswith("/"):
+                    file = os.path.join(file, "index.html")
+                gzip = server.gzip and "gzip" in self.headers.get("Accept-Encoding", "")
+                insert = server.insert and file.endswith(".html")
+                if not os.path.isfile(file) or not (gzip or insert):
+                    super().do_GET()
+                    return
+                with open(file, "rb") as f:
+                    body = f.read()
+                if insert:
+                    body = insert_script(body, server.insert)
+                if gzip:
+                    body = gzip_module.compress(body, 6)
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(file))
+                if gzip:
+                    self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
 
             def end_headers(self):
                 # Every visit fetches afresh: a case may take a file away.

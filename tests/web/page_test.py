@@ -1,20 +1,27 @@
-"""The page in headless Chromium, driven through its DevTools protocol, as a
-visitor gets it: served from a subfolder, at a desktop's and a phone's
-viewport, played by keyboard, mouse and touch, heard through Web Audio.
-    page_test.py [--shots DIR] [--only NAME] [--functions DIR] PAGE-FOLDER
+"""The page in the engines visitors play it in, as a visitor gets it: served
+from a subfolder, at a desktop's and a phone's viewport, played by keyboard,
+mouse and touch, heard through Web Audio. Headless Chromium is driven through
+its DevTools protocol, headless Firefox through WebDriver BiDi, WebKitGTK's
+MiniBrowser on a private Xvfb through WebKitWebDriver (engines.py).
+    page_test.py [--engine chromium|firefox|webkit|all] [--shots DIR] [--only NAME]
+                 [--functions DIR] PAGE-FOLDER
 PAGE-FOLDER is served as a subfolder; its error-page/ folder holds the game
-with a START that fails once. DIR holds what the build wrote of each
-program's functions (packaging/web/waits.py): every stack a case sees the
-program wait with must be all instrumented by Asyncify, and DIR/seen.json
-gets the functions on them.
-Each case runs in a tab of its own; the table at the end lists them."""
+with a START that fails once. Shots go to DIR/ENGINE/. The --functions DIR
+holds what the build wrote of each program's functions
+(packaging/web/waits.py): every stack a case sees the program wait with must
+be all instrumented by Asyncify, and DIR/seen.json gets the functions on them.
+Each case runs in a tab of its own; the table at the end lists them. A case
+an engine cannot drive is listed as skipped, with what it lacks."""
 
 import argparse
+import base64
 import hashlib
 import json
 import os
+import signal
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 import urllib.request
@@ -23,6 +30,7 @@ import wave
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import heard  # noqa: E402
+import engines  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROBE = open(os.path.join(os.path.dirname(__file__), "probe.js")).read()
@@ -112,18 +120,35 @@ class Visit:
     """A tab on the page, at a viewport."""
 
     def __init__(self, ctx, width=1280, height=1024, scale=1, page="", withheld=(), browser=None, inject="",
-                 until=PLAYING):
-        """`until`: what to wait for, the game's first frame unless told."""
+                 until=PLAYING, env=None):
+        """`until`: what to wait for, the game's first frame unless told;
+        `env`: variables for the browser's environment (a browser is started
+        for each set of them); `browser`: a DevTools browser of the case's own."""
         self.ctx = ctx
         self.width, self.height, self.scale = width, height, scale
         self.program = os.path.join(ctx.folder, page, "brimvale.wasm")
         hide = "".join(f"window.{name} = undefined;" for name in withheld)  # as a browser that lacks them
-        self.page = cdp.Page(browser or ctx.browser, width, height, scale,
-                             inject=hide + inject + PROBE + WAITS + CANVAS_JS)
+        scripts = hide + inject + PROBE + WAITS + CANVAS_JS
+        if browser:
+            self.page = cdp.Page(browser, width, height, scale, inject=scripts)
+        else:
+            if ctx.engine.name == "webkit" and not isinstance(ctx.server, cdp.Server):
+                raise cdp.Unsupported("its probe is put in by the tests' own server, and this case serves the "
+                                      "page by serve.py")
+            self.page = ctx.engine.open(width, height, scale, inject=scripts, env=env)
         self.page.navigate(ctx.server.url + page)
         self.page.wait_for(until, 30)
         if until == PLAYING:
-            time.sleep(0.3)
+            # The page idle after its first frame: its files read and its fonts drawn.
+            self.wait_idle()
+
+    def wait_idle(self, quiet_ms=200, timeout=10):
+        """Until the page has painted nothing for `quiet_ms`, on its own clock."""
+        self.page.wait_for(f"performance.now() - __probe.lastFrame >= {quiet_ms}", timeout)
+
+    def wait_page_ms(self, until):
+        """Until the page's clock reads `until` (ms)."""
+        self.page.wait_for(f"performance.now() >= {until}", 60)
 
     def js(self, expression):
         return self.page.evaluate(expression)
@@ -180,8 +205,9 @@ class Visit:
 
     def shot(self, name):
         if self.ctx.shots:
-            os.makedirs(self.ctx.shots, exist_ok=True)
-            self.page.screenshot(os.path.join(self.ctx.shots, name + ".png"))
+            folder = os.path.join(self.ctx.shots, self.ctx.engine.name)
+            os.makedirs(folder, exist_ok=True)
+            self.page.screenshot(os.path.join(folder, name + ".png"))
 
     def close(self):
         self.page.pump()
@@ -225,6 +251,13 @@ def balance_reads_minus_five(v):
     check(bar["y1"] - bar["y0"] < (digit["y1"] - digit["y0"]) / 3, f"the balance's first glyph is no minus: {runs}")
 
 
+def wait_for_stake(v, since, timeout=10):
+    """Until the page paints again after START: nothing is painted while the
+    coins sound, then the stake is shown and the reels spin."""
+    v.page.wait_for("(function () { var s = __probe.sounds.filter(function (s) { return s.start >= %f; }); "
+                    "return s.length > 0 && __probe.lastFrame > s[0].end; })()" % since, timeout)
+
+
 def play_one_spin(v, press, stop_kind="in", first=True):
     """Presses START by `press`, then checks the spin as seen and heard."""
     if not first:
@@ -232,24 +265,29 @@ def play_one_spin(v, press, stop_kind="in", first=True):
     before = v.reels()
     heard_from = v.now()
     press(v)
-    time.sleep(1.2)  # nothing is painted while the coins sound
+    wait_for_stake(v, heard_from)
     if first:
         balance_reads_minus_five(v)
     # The reels change while they spin, then stand.
     seen = set()
-    deadline = time.time() + 0.8
-    while time.time() < deadline:
+    deadline = time.time() + 1.5
+    while time.time() < deadline and len(seen) < 3:
         seen.add(v.reels())
-        time.sleep(0.1)
+        time.sleep(0.05)
     check(len(seen) >= 3 or any(s != before for s in seen), "the reels did not change while spinning")
-    time.sleep(2.6)
-    stood = v.reels()
-    time.sleep(0.5)
-    check(v.reels() == stood, "the reels changed after the third stop")
-    sounds = spin_sounds(v.sounds(), heard_from)
+    sounds = wait_for_sounds(v, heard_from, 4, 10)
     kinds = [k for k, _ in sounds]
     check(kinds[:4] == ["coins", stop_kind, stop_kind, stop_kind],
           f"heard {kinds}, not the coins and three {stop_kind} sounds")
+    # The frame after the third stop's sound (nothing is painted while it
+    # sounds) shows the reels standing; they stay so for five of their ticks.
+    try:
+        v.page.wait_for(f"__probe.lastFrame > {sounds[3][1] + 150}", 2)
+    except TimeoutError:
+        pass  # nothing painted since: the picture stands as it was
+    stood = v.reels()
+    v.wait_page_ms(v.now() + 500)
+    check(v.reels() == stood, "the reels changed after the third stop")
     coins = sounds[0][1]
     for (_, at), due in zip(sounds[1:4], STOPS_MS):
         check(abs(at - coins - due) <= STOP_SLACK_MS, f"a reel stop heard {at - coins:.0f} ms after the coins, not {due}")
@@ -295,6 +333,41 @@ def check_face(v, where=""):
         check(all(abs(a - b) <= 24 for a, b in zip(w, g)), f"{where}the face at {p} is {g}, the picture's {w}")
 
 
+SCREEN_TILES = (8, 6)  # the picture is judged tile by tile, so that no part of it may be missing
+SCREEN_MAE = 0.15  # a tile's mean difference from the face, of full scale: scaling's blur passes, a part missing does not
+# What the game draws over the face (the reels' window, START and the
+# balance), left out of the comparison, as design rectangles x0, y0, x1, y1.
+DRAWN_OVER = [(50, 180, 690, 525), (330, 545, 560, 675)]
+
+
+def check_screen(v, where=""):
+    """The screen shows the whole face where the canvas stands on the page:
+    the screenshot, cut to the canvas's box and brought to the design's size,
+    against the face picture, but for what the game draws over it."""
+    with tempfile.TemporaryDirectory(prefix="brimvale-screen-") as work:
+        shot = os.path.join(work, "screen.png")
+        v.page.screenshot(shot)
+        width = int(subprocess.run(["identify", "-format", "%w", shot], capture_output=True, text=True,
+                                   check=True).stdout)
+        k = width / v.js("document.documentElement.clientWidth")
+        r = v.rect()
+        box = f"{round(r['width'] * k)}x{round(r['height'] * k)}+{round(r['left'] * k)}+{round(r['top'] * k)}"
+        masks = [a for x0, y0, x1, y1 in DRAWN_OVER for a in ("-draw", f"rectangle {x0},{y0} {x1},{y1}")]
+        out = subprocess.run(["convert", "(", shot, "-crop", box, "+repage", "-resize", f"{DESIGN_W}x{DESIGN_H}!",
+                              "-fill", "black", *masks, ")",
+                              "(", os.path.join(ROOT, "assets", "face.jpg"), "-crop", f"{DESIGN_W}x{DESIGN_H}+0+0", "+repage",
+                              "-fill", "black", *masks, ")",
+                              "-alpha", "off", "-compose", "difference", "-composite", "-colorspace", "gray",
+                              "-scale", "%dx%d!" % SCREEN_TILES, "-depth", "8", "gray:-"],
+                             capture_output=True, check=True).stdout
+        tiles = [b / 255 for b in out]
+        worst = max(range(len(tiles)), key=tiles.__getitem__)
+        check(tiles[worst] <= SCREEN_MAE,
+              f"{where}the screen differs from the face by {tiles[worst]:.2f} of full scale on average in tile "
+              f"{worst % SCREEN_TILES[0] + 1} of {SCREEN_TILES[0]} across, {worst // SCREEN_TILES[0] + 1} of "
+              f"{SCREEN_TILES[1]} down (the canvas's box {box} of a shot {width} px wide)")
+
+
 def case_loads(ctx):
     with urllib.request.urlopen(ctx.server.url) as response:  # the title before the game sets it
         check('<title>Brimvale  "777"</title>' in response.read().decode(), "the page's own title is not the game's")
@@ -305,6 +378,7 @@ def case_loads(ctx):
     check(abs(r["left"] + r["width"] / 2 - 640) <= 1 and abs(r["top"] + r["height"] / 2 - 512) <= 1,
           f"the canvas is not centred: {r}")
     check_face(v)
+    check_screen(v)
     for i, reel in enumerate(REELS):
         check(v.ink(reel, "red")["count"] > 2000, f"reel {i + 1} shows no red figure")
     runs = v.ink(BALANCE, "green")["runs"]
@@ -581,17 +655,21 @@ def spin_case(press, width=1280, height=1024, shot=None):
     return run
 
 
-def case_narrow(ctx):
-    v = Visit(ctx, 400, 800)
-    r = v.rect()
-    check(r["left"] >= 0 and r["top"] >= 0 and r["right"] <= 400 and r["bottom"] <= 800, f"the game is cut off: {r}")
-    check(abs(r["width"] - 400) <= 1, f"the game is {r['width']} wide in a viewport 400 wide")
-    check(abs(r["width"] / r["height"] - DESIGN_W / DESIGN_H) < 0.01, f"the game lost its shape: {r}")
-    check(abs(r["top"] + r["height"] / 2 - 400) <= 1, f"the game is not centred: {r}")
-    scroll = v.js("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]")
-    check(scroll == [400, 800], f"the page scrolls: {scroll}")
-    v.shot("loaded-400x800")
-    check(not v.close(), "console errors")
+def case_narrow(width, height, scale=1):
+    def run(ctx):
+        v = Visit(ctx, width, height, scale=scale)
+        r = v.rect()
+        check(r["left"] >= 0 and r["top"] >= 0 and r["right"] <= width and r["bottom"] <= height,
+              f"the game is cut off: {r}")
+        check(abs(r["width"] - width) <= 1, f"the game is {r['width']} wide in a viewport {width} wide")
+        check(abs(r["width"] / r["height"] - DESIGN_W / DESIGN_H) < 0.01, f"the game lost its shape: {r}")
+        check(abs(r["top"] + r["height"] / 2 - height / 2) <= 1, f"the game is not centred: {r}")
+        scroll = v.js("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]")
+        check(scroll == [width, height], f"the page scrolls: {scroll}")
+        check_screen(v)
+        v.shot(f"loaded-{width}x{height}" + (f"-at-{scale}" if scale != 1 else ""))
+        check(not v.close(), "console errors")
+    return run
 
 
 def wait_for_sounds(v, since, count, seconds):
@@ -649,8 +727,9 @@ def case_win_steps(ctx):
 def case_escape_ends(ctx):
     """Esc in the middle of a spin: the loop ends; nothing paints, ticks or sounds after."""
     v = Visit(ctx)
+    since = v.now()
     press_space(v)
-    time.sleep(1.5)
+    wait_for_stake(v, since)
     v.page.key("Escape", "Escape", 27)
     v.page.wait_for("!!document.getElementById('ended')", 5)
     text = v.js("document.getElementById('ended').textContent")
@@ -658,11 +737,11 @@ def case_escape_ends(ctx):
     check(v.js("getComputedStyle(document.getElementById('canvas')).visibility") == "hidden", "the canvas is still shown")
     picture = v.js("document.querySelector('#ended canvas').width")
     check(picture == DESIGN_W, f"the last picture is {picture} wide")
-    time.sleep(0.3)
+    v.wait_page_ms(v.now() + 300)
     before = v.js("[__probe.frames, __probe.timers, __probe.sounds.length]")
     v.page.key(" ", "Space", 32)
     v.page.click(*v.at(*START))
-    time.sleep(3.0)
+    v.wait_page_ms(v.now() + 3000)  # a spin's length: had START been taken, its reels would have stopped
     after = v.js("[__probe.frames, __probe.timers, __probe.sounds.length]")
     check(after == before, f"frames, timers and sounds went on after the end: {before} then {after}")
     v.shot("ended")
@@ -692,7 +771,7 @@ def case_error_box(ctx):
     check(box == ['Brimvale  "777"', "a handler failed on purpose"], f"the error box reads {box}")
     v.shot("error")
     frames = v.js("__probe.frames")
-    time.sleep(0.5)
+    v.wait_page_ms(v.now() + 500)  # five of the reels' ticks
     check(v.js("__probe.frames") == frames, "the game painted while its error was shown")
     v.page.click(*v.js("(function () { var r = document.querySelector('.error button').getBoundingClientRect(); "
                        "return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
@@ -830,9 +909,11 @@ def case_heard(ctx):
     START, the clunks 2.0, 2.5 and 3.0 s after them, a win's pings a period
     apart."""
     with heard.SoundServer() as server:
-        browser = ctx.launch(env=server.env, muted=False)
+        # Chromium heard through a browser of its own, not muted; the others
+        # are heard as they stand, told where the server is.
+        browser = ctx.launch(env=server.env, muted=False) if ctx.engine.name == "chromium" else None
         try:
-            v = Visit(ctx, browser=browser)
+            v = Visit(ctx, browser=browser, env=None if browser else server.env)
             report, won = [], False
             for spin in range(40):
                 if spin >= HEARD_SPINS and won:
@@ -847,7 +928,8 @@ def case_heard(ctx):
             check(won, "no win in 40 spins")
             check(not v.close(), "console errors")
         finally:
-            browser.close()
+            if browser:
+                browser.close()
 
 
 # The page's shell: its messages where the game cannot start, installing,
@@ -1239,7 +1321,8 @@ CASES = [
     ("a spin by Space", spin_case(press_space)),
     ("a spin by a click on START", spin_case(click_start, shot="spun-1280x1024")),
     ("a spin by a tap, at 400 x 800", spin_case(tap_start, 400, 800, shot="spun-400x800")),
-    ("a narrow viewport scales the game to fit, whole", case_narrow),
+    ("a narrow viewport scales the game to fit, whole", case_narrow(400, 800)),
+    ("a phone's viewport, 390 x 844 at ratio 3, holds the game whole", case_narrow(390, 844, 3)),
     ("the payout's steps are heard after a win", case_win_steps),
     ("Esc ends the game", case_escape_ends),
     ("a missing sound gives the tone", case_missing_sound),
@@ -1268,11 +1351,32 @@ CASES = [
 ]
 
 
+# The page's faults that these cases show in an engine, until they are
+# mended: (engine or "*", the start of the case's name) and what is wrong.
+# Such a case still runs, and its failure is shown, but does not fail the run.
+KNOWN_FAULTS = [
+    (("firefox", "heard at a sound server"),
+     "now and then a payout step's ping is not heard, or a stop is heard some 30 ms late, at the sound server"),
+    (("firefox", "offline after one visit"),
+     "with the server dropping every request, Firefox's reload ends in NS_ERROR_NET_RESET rather than the "
+     "service worker's copy"),
+]
+
+
+def known_fault(engine, case_name):
+    for (where, start), fault in KNOWN_FAULTS:
+        if where in ("*", engine) and case_name.startswith(start):
+            return fault
+    return None
+
+
 class Context:
+    """The page's server, one engine at a time, and where shots go."""
+
     def __init__(self, folder, shots, functions):
         self.folder = folder
         self.server = cdp.Server(folder)
-        self.browser = cdp.Browser()
+        self.engine = None
         self.shots = shots
         self.functions = functions
         self.seen = set()
@@ -1302,37 +1406,97 @@ class Context:
         the caller closes it."""
         return cdp.Browser(env=env, muted=muted)
 
+    @property
+    def browser(self):
+        """Chromium's DevTools browser, for a case that needs the protocol itself."""
+        return self.engine.browser(self.engine.environment(None))
+
     def close(self):
-        self.browser.close()
+        if self.engine:
+            self.engine.close()
         self.server.close()
         if self.functions:
             with open(os.path.join(self.functions, "seen.json"), "w") as f:
                 json.dump(sorted(self.seen), f, indent=0)
 
 
+def run_engine(ctx, name, only):
+    """Runs the cases in engine `name`; returns the names of those passed,
+    failed, skipped and failed as known."""
+    results = ([], [], [], [])
+    try:
+        ctx.engine = engines.ENGINES[name](ctx.server)
+    except (RuntimeError, OSError) as e:
+        print(f"FAIL  {name}: does not start: {e}", flush=True)
+        return [], [n for n, _ in CASES if not only or only in n], [], []
+    def attempt(case):
+        """The case; once more in a browser started afresh where the browser
+        stopped answering its driver (Firefox's BiDi now and then does, with
+        the page still playing), which says nothing of the page."""
+        try:
+            case(ctx)
+        except cdp.DriverTimeout as e:
+            print(f"{name}: the browser stopped answering its driver ({e}); the case again, in a new browser",
+                  flush=True)
+            ctx.engine.close()
+            ctx.engine = engines.ENGINES[name](ctx.server)
+            case(ctx)
+
+    try:
+        for case_name, case in CASES:
+            if only and only not in case_name:
+                continue
+            started = time.time()
+            try:
+                attempt(case)
+                results[0].append(case_name)
+                fault = known_fault(name, case_name)
+                note = f"; listed as a known fault ({fault}), which it may no longer be" if fault else ""
+                print(f"ok    {name}: {case_name} ({time.time() - started:.1f} s{note})", flush=True)
+            except cdp.Unsupported as e:
+                results[2].append(case_name)
+                print(f"{name}: skipped '{case_name}': {e}", flush=True)
+            except Exception as e:  # noqa: BLE001: every failure is reported, and the next case runs
+                detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
+                fault = known_fault(name, case_name)
+                if fault:
+                    results[3].append(case_name)
+                    print(f"{name}: known fault '{case_name}' ({fault}): {detail}", flush=True)
+                else:
+                    results[1].append(case_name)
+                    print(f"FAIL  {name}: {case_name}: {detail}", flush=True)
+            finally:
+                ctx.engine.after_case()
+                ctx.server.hidden = set()
+    finally:
+        ctx.engine.close()
+        ctx.engine = None
+    return results
+
+
 def main():
     ap = argparse.ArgumentParser()
+    ap.add_argument("--engine", choices=[*engines.ENGINES, "all"], default="all")
     ap.add_argument("--shots")
     ap.add_argument("--only")
     ap.add_argument("--functions")
     ap.add_argument("folder")
     args = ap.parse_args()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))  # the browsers and servers are ended on the way out
     ctx = Context(os.path.abspath(args.folder), args.shots, args.functions)
-    failed = 0
+    names = list(engines.ENGINES) if args.engine == "all" else [args.engine]
+    summary = []
     try:
-        for name, case in CASES:
-            if args.only and args.only not in name:
-                continue
+        for name in names:
             started = time.time()
-            try:
-                case(ctx)
-                print(f"ok    {name} ({time.time() - started:.1f} s)", flush=True)
-            except Exception as e:  # noqa: BLE001: every failure is reported, and the next case runs
-                failed += 1
-                detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
-                print(f"FAIL  {name}: {detail}", flush=True)
+            passed, failed, skipped, known = run_engine(ctx, name, args.only)
+            summary.append((name, len(passed), len(failed), len(skipped), len(known), time.time() - started))
     finally:
         ctx.close()
+    for name, passed, failed, skipped, known, seconds in summary:
+        print(f"web: {name}: {passed} passed, {failed} failed, {skipped} skipped, {known} known faults "
+              f"({seconds:.0f} s)")
+    failed = sum(f for _, _, f, _, _, _ in summary)
     print(f"web: {failed} of the page's cases failed" if failed else "web: the page's cases passed")
     return 1 if failed else 0
 

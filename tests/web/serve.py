@@ -44,7 +44,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if os.path.isfile(path):
             taken = accepted(self.headers.get("Accept-Encoding", ""))
             for encoding, suffix in (("br", ".br"), ("gzip", ".gz")):
-                if encoding in taken and os.path.isfile(path + suffix):
+                # One older than the file is of an earlier version of it.
+                if encoding in taken and os.path.isfile(path + suffix) and \
+                        os.path.getmtime(path + suffix) >= os.path.getmtime(path):
                     f = open(path + suffix, "rb")
                     self.send_response(200)
                     self.send_header("Content-Type", self.guess_type(path))

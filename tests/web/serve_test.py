@@ -13,14 +13,16 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import serve  # noqa: E402
 
-# (Accept-Encoding, the compressed files beside brimvale.wasm, what is sent)
+# (Accept-Encoding, the compressed files beside brimvale.wasm, what is sent,
+# and whether those files are older than it: left from an earlier build)
 CASES = [
-    ("gzip, deflate, br", (".br", ".gz"), "br"),
-    ("gzip, deflate", (".br", ".gz"), "gzip"),
-    ("br;q=0, gzip", (".br", ".gz"), "gzip"),
-    ("br", (".gz",), None),
-    ("", (".br", ".gz"), None),
-    ("gzip;q=0", (".gz",), None),
+    ("gzip, deflate, br", (".br", ".gz"), "br", False),
+    ("gzip, deflate", (".br", ".gz"), "gzip", False),
+    ("br;q=0, gzip", (".br", ".gz"), "gzip", False),
+    ("br", (".gz",), None, False),
+    ("", (".br", ".gz"), None, False),
+    ("gzip;q=0", (".gz",), None, False),
+    ("gzip, deflate, br", (".br", ".gz"), None, True),
 ]
 
 
@@ -37,12 +39,14 @@ def main():
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
     failed = 0
     try:
-        for accept, beside, sent in CASES:
+        for accept, beside, sent, stale in CASES:
             for suffix in (".br", ".gz"):
                 path = os.path.join(folder, "brimvale.wasm" + suffix)
                 if suffix in beside:
                     with open(path, "wb") as f:
                         f.write(suffix.encode())
+                    plain_time = os.path.getmtime(os.path.join(folder, "brimvale.wasm"))
+                    os.utime(path, (plain_time - 60, plain_time - 60) if stale else (plain_time, plain_time))
                 elif os.path.exists(path):
                     os.remove(path)
             connection = http.client.HTTPConnection("127.0.0.1", httpd.server_address[1])
@@ -54,7 +58,7 @@ def main():
             got = (reply.getheader("Content-Encoding"), body, reply.getheader("Content-Type"), reply.getheader("Vary"))
             if got != (sent, want, "application/wasm", "Accept-Encoding"):
                 failed += 1
-                print(f"FAIL  Accept-Encoding {accept!r} with {beside}: sent {got}")
+                print(f"FAIL  Accept-Encoding {accept!r} with {beside}{' (stale)' if stale else ''}: sent {got}")
     finally:
         httpd.shutdown()
         httpd.server_close()
