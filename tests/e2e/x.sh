@@ -104,19 +104,22 @@ start_x() {
     while [ ! -s "$E2E_TMP/holder" ] && [ $(($(now_ms) - t0)) -lt 5000 ]; do sleep 0.01; done
 }
 
-# wait_for_window: sets WIN to the game's window once it is mapped; fails,
-# and returns 1, if none is within 15 s. Polled here rather than with
-# --sync, which looks only twice a second.
+# wait_for_window [SECONDS [XDOTOOL-SEARCH-ARGS...]]: sets WIN to the game's
+# window once it is mapped (found by its class, unless told otherwise);
+# fails, and returns 1, if none is within SECONDS (15). Polled here rather
+# than with --sync, which looks only twice a second.
 wait_for_window() {
-    local t0
+    local t0 seconds=${1:-15}
+    [ $# -le 1 ] || shift
+    [ $# -gt 1 ] || set -- --class '^brimvale$'
     t0=$(now_ms)
     WIN=
-    while [ -z "$WIN" ] && [ $(($(now_ms) - t0)) -lt 15000 ]; do
-        WIN=$(xdotool search --onlyvisible --class '^brimvale$' 2>/dev/null | head -n 1) || true
+    while [ -z "$WIN" ] && [ $(($(now_ms) - t0)) -lt $((seconds * 1000)) ]; do
+        WIN=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1) || true
         [ -n "$WIN" ] || sleep 0.01
     done
     [ -n "$WIN" ] && return 0
-    fail "no brimvale window was mapped within 15 s"
+    fail "no brimvale window was mapped within $seconds s"
     return 1
 }
 

@@ -35,13 +35,7 @@ wineserver -w
 (cd "$E2E_TMP" && exec env SDL_AUDIODRIVER=dummy wine "$exe" 2>"$E2E_TMP/game.err") &
 # shellcheck disable=SC2034  # wait_exit (x.sh) waits for it
 GAME_PID=$!
-t0=$(now_ms)
-WIN=
-while [ -z "$WIN" ] && [ $(($(now_ms) - t0)) -lt 30000 ]; do
-    WIN=$(xdotool search --onlyvisible --name '^Brimvale  "777"$' 2>/dev/null | head -n 1) || true
-    [ -n "$WIN" ] || sleep 0.05
-done
-[ -n "$WIN" ] || { fail "no window within 30 s"; finish; }
+wait_for_window 30 --name '^Brimvale  "777"$' || finish
 
 wait_geometry 867x681+526+199 "on 1920x1080"
 wine "$change" 800 600 || fail "Wine did not set 800x600"
