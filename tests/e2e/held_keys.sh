@@ -35,9 +35,10 @@ sleep 8
 xdotool keyup Return
 wait_quiet 600 30000 || fail "the game kept sounding"
 mapfile -t heard < <(sounds "" named)
-spins=0 end=
+spins=0 pings=0 end=
 for line in "${heard[@]}"; do
     read -r at len name <<<"$line"
+    [ "$name" != win ] || pings=$((pings + 1))
     if [ "$name" == coins ]; then
         spins=$((spins + 1))
         # START is back with the last sound of a spin; the next repeat, 40 ms
@@ -53,8 +54,15 @@ for line in "${heard[@]}"; do
     fi
     end=$((at + len))
 done
-# A spin lasts 3 s and its payout up to 22 s more; 8 s hold two at least.
-if [ "$spins" -ge 2 ]; then pass "$spins spins while Enter was held"; else fail "$spins spin(s) while Enter was held"; fi
+# A spin lasts 3 s and its payout 110 ms a step: 8 s hold two at least,
+# unless the first pays 40 steps or more (777, 999, 333), which outlast it.
+if [ "$spins" -ge 2 ]; then
+    pass "$spins spins while Enter was held"
+elif [ "$spins" -eq 1 ] && [ "$pings" -ge 40 ]; then
+    pass "1 spin while Enter was held, its payout of $pings steps longer than the hold"
+else
+    fail "$spins spin(s) while Enter was held"
+fi
 "$WM_DELETE" "$WIN"
 wait_exit 2000
 check "status after the window manager's close" "$EXIT_STATUS" 0
