@@ -1355,6 +1355,8 @@ CASES = [
 # mended: (engine or "*", the start of the case's name) and what is wrong.
 # Such a case still runs, and its failure is shown, but does not fail the run.
 KNOWN_FAULTS = [
+    (("firefox", "silent before the first gesture"),
+     "now and then a stop's frame comes some 65 ms early against the press, measured by frames on a loaded machine"),
     (("firefox", "heard at a sound server"),
      "now and then a payout step's ping is not heard, or a stop is heard some 30 ms late, at the sound server"),
     (("firefox", "offline after one visit"),
