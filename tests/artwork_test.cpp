@@ -10,6 +10,7 @@
 #include "game/design_assets.h"
 #include "game/paytable.h"
 #include "support/pixels.h"
+#include "support/temp_dir.h"
 #include "support/virtual_platform.h"
 #include "ui/sdl/sdl_picture.h"
 
@@ -170,7 +171,8 @@ TEST(Artwork, ThePrintedPayTableIsTheGamesOwn) {
 // The face as it is drawn now: its source rendered afresh, on black, as
 // tools/render-art renders it before it is stored as a JPEG.
 Surface freshFace() {
-    const std::string png = ::testing::TempDir() + "brimvale-face.png";
+    const testing_support::TempDir folder;
+    const std::string png = (folder.path / "face.png").string();
     const std::string command = "rsvg-convert -w 867 -h 750 -b black -f png -o '" + png + "' '" BRIMVALE_SOURCE_DIR
                                 "/assets/face.svg'";
     if (std::system(command.c_str()) != 0) {
@@ -178,7 +180,6 @@ Surface freshFace() {
         return nullptr;
     }
     Surface decoded(IMG_Load(png.c_str()));
-    std::remove(png.c_str());
     if (!decoded) return nullptr;
     return Surface(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
 }

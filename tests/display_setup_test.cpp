@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "ui/sdl/system_seam.h"
 
 namespace {
@@ -28,15 +29,14 @@ void setEnv(const char* name, const std::optional<std::string>& value) {
 struct DisplaySetup : ::testing::Test {
     const char* const names[3] = {"XCOMPOSEFILE", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
     std::optional<std::string> saved[3];
-    std::filesystem::path runtime = std::filesystem::path(::testing::TempDir()) / "brimvale-runtime";
+    // Each case has its own folder: CTest runs the cases side by side.
+    testing_support::TempDir folder;
+    const std::filesystem::path runtime = folder.path;
     DisplaySetup() {
         for (int i = 0; i < 3; ++i) saved[i] = env(names[i]);
-        std::filesystem::remove_all(runtime);
-        std::filesystem::create_directories(runtime);
     }
     ~DisplaySetup() override {
         for (int i = 0; i < 3; ++i) setEnv(names[i], saved[i]);
-        std::filesystem::remove_all(runtime);
     }
     // A listening socket where a session's bus lies.
     int busSocket() {

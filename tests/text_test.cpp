@@ -14,6 +14,7 @@
 
 #include "game/paytable.h"
 #include "support/pixels.h"
+#include "support/temp_dir.h"
 #include "support/virtual_platform.h"
 
 using namespace testing_support;
@@ -540,8 +541,8 @@ TEST(FaceFiles, TheReelFaceBesideTheProgramTahomaFromTheSystem) {
 // and one line naming the file.
 TEST(FaceFiles, AReelFaceThatWillNotOpenIsNamed) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "brimvale-damaged-face";
-    fs::create_directories(dir);
+    const testing_support::TempDir folder;
+    const fs::path dir = folder.path;
     const fs::path reel = dir / ui::os::kReelFaceFile;
     std::ofstream(reel, std::ios::binary) << std::string(100, '\0');
     {
@@ -553,7 +554,6 @@ TEST(FaceFiles, AReelFaceThatWillNotOpenIsNamed) {
         EXPECT_NE(said.find("cannot open the face " + reel.string() + " for \"Terminal\""), std::string::npos) << said;
         EXPECT_NE(said.find("in a built-in face"), std::string::npos) << said;
     }
-    fs::remove_all(dir);
 }
 #elif defined(__EMSCRIPTEN__)
 TEST(FaceFiles, TheFacesBesideThePage) {
