@@ -477,9 +477,13 @@ def check_drawn_at(v, scale, ink_at_1=None):
 def case_hidpi(ctx):
     """At each pixel ratio the whole machine is drawn at that scale, and
     START is hit where it is drawn."""
-    ink_at_1 = None
+    ink_at_1, untried = None, []
     for scale in (1, 1.25, 1.5, 2, 3):
-        v = Visit(ctx, 1280, 1024, scale=scale)
+        try:
+            v = Visit(ctx, 1280, 1024, scale=scale)
+        except cdp.Unsupported as e:  # WebKitGTK's GDK_SCALE: whole ratios only
+            untried.append(f"{scale} ({e})")
+            continue
         ink = check_drawn_at(v, scale, ink_at_1)
         ink_at_1 = ink_at_1 or ink
         click_start(v)
@@ -487,6 +491,8 @@ def case_hidpi(ctx):
         balance_reads_minus_five(v)
         v.shot(f"ratio-{scale}")
         check(not v.close(), "console errors")
+    if untried:
+        print(f"{ctx.engine.name}: the ratios not tried: {', '.join(untried)}", flush=True)
 
 
 def case_ratio_changes(ctx):
