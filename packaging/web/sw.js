@@ -42,8 +42,10 @@ self.addEventListener("fetch", function (event) {
   event.respondWith(Promise.resolve(isPage ? event.preloadResponse : undefined).then(function (preloaded) {
     return preloaded || fetch(request);
   }).catch(function () {
-    return caches.open(name).then(function (cache) {
-      return cache.match(isPage ? scope : url.href);
-    }).then(function (answer) { return answer || Response.error(); });
+    // Looked up by the cache's name, never opened: opening would make the
+    // cache anew where a newer worker has just removed it.
+    return caches.match(isPage ? scope : url.href, { cacheName: name }).then(function (answer) {
+      return answer || Response.error();
+    });
   }));
 });

@@ -1230,11 +1230,21 @@ def case_installable(ctx):
 
 
 def cache_of(v):
-    """The page's caches, each with the addresses it holds, once its worker runs."""
-    v.page.evaluate("navigator.serviceWorker.ready.then(function () { return 1; })", await_promise=True)
-    return v.page.evaluate("caches.keys().then(function (names) { return Promise.all(names.map(function (n) { "
-                           "return caches.open(n).then(function (c) { return c.keys(); }).then(function (keys) { "
-                           "return [n, keys.map(function (k) { return k.url; })]; }); })); })", await_promise=True)
+    """The page's caches, each with the addresses it holds, once its worker
+    has settled: opening a cache makes it anew where it is gone, so none is
+    opened while a new worker may still be removing the old one's."""
+    deadline = time.time() + 30
+    while True:
+        caches = v.page.evaluate(
+            "navigator.serviceWorker.ready.then(function (r) { "
+            "if (r.installing || r.waiting || r.active.state !== 'activated') return null; "
+            "return caches.keys().then(function (names) { return Promise.all(names.map(function (n) { "
+            "return caches.open(n).then(function (c) { return c.keys(); }).then(function (keys) { "
+            "return [n, keys.map(function (k) { return k.url; })]; }); })); }); })", await_promise=True)
+        if caches is not None:
+            return caches
+        check(time.time() < deadline, "the page's worker never settled")
+        time.sleep(0.1)
 
 
 def kept(v, url):
@@ -1269,6 +1279,23 @@ def case_offline(ctx):
         play_one_spin(v, press_space)
         v.shot("offline")
         check(not v.close(), "console errors")
+    finally:
+        server.close()
+
+
+def case_cache_gone(ctx):
+    """A worker whose cache a newer one has removed, asked for a file the
+    network cannot give, makes no empty cache of that name again."""
+    server = PageServer(ctx.folder)
+    try:
+        v = Visit(Served(ctx, server))
+        name = kept_whole(v, server.url)
+        v.page.evaluate("caches.delete(%s)" % json.dumps(name), await_promise=True)
+        server.tell("offline")
+        v.page.evaluate("fetch('face.jpg').then(function () { return 1; }, function () { return 0; })",
+                        await_promise=True)
+        check(not kept(v, server.url), f"the gone cache is back: {cache_of(v)}")
+        v.close()
     finally:
         server.close()
 
@@ -1354,6 +1381,7 @@ CASES = [
     ("installable: Chromium reads the manifest", case_installable),
     ("offline after one visit, a spin heard", case_offline),
     ("a new version replaces the old and its cache", case_new_version),
+    ("a worker whose cache has gone makes none anew", case_cache_gone),
 ]
 
 
