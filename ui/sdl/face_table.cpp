@@ -11,8 +11,8 @@ struct NamedRule {
     FaceRule rule;
 };
 
-// The faces a Windows machine has for the design's names, where the system
-// lacks them, by free ones of the same kind and metrics.
+// The design's names, each with the free faces of the same kind and
+// metrics that stand for it where the system lacks the face itself.
 const NamedRule kRules[] = {
     // The reels' face of every system (system_seam.h); where it is not
     // installed, Unifont, whose digits are wider for their height than
