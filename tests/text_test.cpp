@@ -16,6 +16,7 @@
 #include "support/pixels.h"
 #include "support/temp_dir.h"
 #include "support/virtual_platform.h"
+#include "ui/sdl/face_table.h"
 
 using namespace testing_support;
 using ui::Rect;
@@ -523,6 +524,84 @@ TEST(FaceTables, AreReadWhereTheFileHoldsThemAndNowhereElse) {
     }
 }
 
+// A system that has only the families it is given, each a file of the
+// family's name, and where it has none of them a face of whatever kind it
+// is asked for.
+struct FamiliesOnly {
+    static ui::os::Face fileNamed(const std::string& name) {
+        ui::os::Face face;
+        face.file = name;
+        return face;
+    }
+    std::vector<std::string> has;
+    bool hasAny = true;
+    std::optional<ui::os::FamilyFace> findFamily(const std::vector<std::string>& families, const ui::Font&,
+                                                 const std::vector<std::filesystem::path>& refused) {
+        for (std::size_t i = 0; i < families.size(); ++i)
+            if (std::find(has.begin(), has.end(), families[i]) != has.end() &&
+                std::find(refused.begin(), refused.end(), families[i]) == refused.end())
+                return ui::os::FamilyFace{i, fileNamed(families[i])};
+        return std::nullopt;
+    }
+    std::optional<ui::os::Face> findAny(const ui::Font&, ui::os::GenericKind kind, bool fixedPitch,
+                                        const std::vector<std::filesystem::path>&) {
+        if (!hasAny) return std::nullopt;
+        return fileNamed(lookedForAny("", kind, fixedPitch));
+    }
+    std::string lookedForFamily(const std::string& family) const { return family; }
+    std::string lookedForAny(const std::string&, ui::os::GenericKind kind, bool fixedPitch) const {
+        return std::string("any ") + (fixedPitch ? "fixed-pitch " : "") +
+               (kind == ui::os::GenericKind::Monospace ? "monospace" : "sans-serif");
+    }
+};
+
+// Each design name's families in their order, each at its size, then a
+// face of its kind: whichever of them a system has.
+TEST(FaceTable, EachNameTakesTheBestFamilyTheSystemHasAtItsSize) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> has;
+        std::vector<std::filesystem::path> refused;
+        std::string face;
+        double size;
+    } cases[] = {
+        {"Terminal", {"Unifont", "DotGothic16"}, {}, "DotGothic16", 0.81},
+        {"Terminal", {"Unifont"}, {}, "Unifont", 0.9},
+        {"Terminal", {"DotGothic16", "Unifont"}, {"DotGothic16"}, "Unifont", 0.9},
+        {"Terminal", {"Liberation Sans"}, {}, "any fixed-pitch monospace", 0.9},
+        {"Tahoma", {"DejaVu Sans", "Liberation Sans"}, {}, "Liberation Sans", 1},
+        {"Tahoma", {"Tahoma", "Liberation Sans"}, {}, "Tahoma", 1},
+        {"MS Sans Serif", {"DejaVu Sans", "Tahoma"}, {}, "Tahoma", 1},
+        {"MS Sans Serif", {}, {}, "any sans-serif", 1},
+        // Liberation Sans even where Arial itself is there, as always.
+        {"Arial", {"Arial", "Liberation Sans"}, {}, "Liberation Sans", 1},
+        {"Arial", {"Arial", "Arimo"}, {}, "Arimo", 1},
+        {"Courier New", {"Courier New"}, {}, "Courier New", 1},
+        {"Courier New", {"Liberation Mono"}, {}, "any sans-serif", 1},
+    };
+    for (const Case& c : cases) {
+        FamiliesOnly system{c.has};
+        auto face = ui::findFace(system, {c.name, 27, true, false, {}}, c.refused);
+        ASSERT_TRUE(face) << c.name;
+        EXPECT_EQ(face->file, c.face) << c.name;
+        EXPECT_EQ(face->size, c.size) << c.name << " in " << c.face;
+    }
+    FamiliesOnly nothing{{}, false};
+    EXPECT_FALSE(ui::findFace(nothing, {"Terminal", 27, true, false, {}}));
+}
+
+// The message names each place looked in, once, in order.
+TEST(FaceTable, WhatWasLookedForIsNamedInOrder) {
+    FamiliesOnly system;
+    EXPECT_EQ(ui::lookedFor(system, "Terminal"), "DotGothic16, Unifont, any fixed-pitch monospace");
+    EXPECT_EQ(ui::lookedFor(system, "Tahoma"), "Tahoma, Liberation Sans, DejaVu Sans, any sans-serif");
+    struct OnePlace : FamiliesOnly {
+        std::string lookedForFamily(const std::string&) const { return "the one file"; }
+        std::string lookedForAny(const std::string&, ui::os::GenericKind, bool) const { return "the one file"; }
+    } onePlace;
+    EXPECT_EQ(ui::lookedFor(onePlace, "MS Sans Serif"), "the one file");
+}
+
 auto fileOf(ui::FontCache& fonts, const ui::Label& l) {
     return std::filesystem::path(fonts.faceFile(l.font())).filename().string();
 }
@@ -595,7 +674,7 @@ TEST(FaceFiles, EachFaceIsTheOneTheWholeConfigurationGives) {
     ui::os::FaceFinder whole(kWineFonts);
     for (const ui::Font& f : fonts) {
         SCOPED_TRACE(f.name + (f.bold ? " bold" : "") + (f.italic ? " italic" : ""));
-        auto a = named.find(f), b = whole.find(f);
+        auto a = ui::findFace(named, f), b = ui::findFace(whole, f);
         ASSERT_EQ(a.has_value(), b.has_value());
         if (a && b) {
             EXPECT_EQ(a->file, b->file);

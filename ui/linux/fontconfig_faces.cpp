@@ -1,5 +1,5 @@
-// Faces through fontconfig. The faces a Windows machine would have are
-// mapped to free ones of the same kind and metrics.
+// Faces through fontconfig: a family by its own name, else fontconfig's
+// choice for a generic kind.
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -12,38 +12,6 @@
 namespace ui::os {
 
 namespace {
-
-// A family to ask for, and the em height to open it at over the character
-// height.
-struct Family {
-    Family(std::string n, double s = 1.0) : name(std::move(n)), size(s) {}
-    Family(const char* n, double s = 1.0) : name(n), size(s) {}
-    std::string name;
-    double size;
-};
-
-// What a design's font name is drawn with: families to ask for, best first,
-// then any face of the generic kind.
-struct Substitute {
-    std::vector<Family> families;
-    const char* generic = "sans-serif";
-    bool fixedPitch = false;
-    double size = 1.0;  // of a face of the generic kind
-};
-
-Substitute substitute(const std::string& name) {
-    // The reels' face of every system; where it is not installed, Unifont,
-    // whose digits are wider for their height than Terminal's: at the
-    // design's height the widest, a bold italic "2", would be 199 px in a
-    // 197 px reel window. Nine tenths leave it 180.
-    if (name == "Terminal") return {{{kReelFaceFamily, kReelFaceSize}, {"Unifont", 0.9}}, "monospace", true, 0.9};
-    if (name == "Arial") return {{"Liberation Sans", "Arimo", "Arial"}};
-    // Liberation Sans before DejaVu Sans: its "balance" at 13 px is 45 px
-    // against Tahoma's 44, DejaVu's 51 would run into the amount.
-    if (name == "Tahoma") return {{"Tahoma", "Liberation Sans", "DejaVu Sans"}};
-    if (name == "MS Sans Serif") return {{"MS Sans Serif", "Tahoma", "Liberation Sans", "DejaVu Sans"}};
-    return {{name}};
-}
 
 // fonts-wine's faces with the metrics of the ones the design names.
 const char* const kPrivateFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
@@ -199,30 +167,42 @@ bool boldDrawnLight(std::string_view maker) { return maker == "Wine"; }
 
 std::filesystem::path FaceFinder::defaultFolder() { return "/usr/share/wine/fonts"; }
 
-std::optional<Face> FaceFinder::find(const Font& f, const std::vector<std::filesystem::path>& refused) {
-    Substitute sub = substitute(f.name);
-    std::optional<Face> face;
-    auto usable = [&](std::optional<Face> found) {
-        if (found && std::find(refused.begin(), refused.end(), found->file) != refused.end()) found.reset();
-        return found;
-    };
-    auto byName = [&](FcConfig* config) {
-        if (config)
-            for (const Family& family : sub.families)
-                if (!face && (face = usable(match(config, f, family.name, false, sub.fixedPitch)))) face->size = family.size;
-    };
-    byName(impl_->namedConfiguration());
-    if (!face) byName(impl_->systemConfiguration());
-    if (FcConfig* system = face ? nullptr : impl_->systemConfiguration())
-        if ((face = usable(match(system, f, sub.generic, true, sub.fixedPitch)))) face->size = sub.size;
-    return face;
+namespace {
+
+bool isRefused(const std::optional<Face>& face, const std::vector<std::filesystem::path>& refused) {
+    return face && std::find(refused.begin(), refused.end(), face->file) != refused.end();
 }
 
-std::string FaceFinder::lookedFor(const std::string& name) const {
-    Substitute sub = substitute(name);
-    std::string looked;
-    for (const Family& family : sub.families) looked += family.name + ", ";
-    return looked + "any " + (sub.fixedPitch ? "fixed-pitch " : "") + sub.generic + " face";
+const char* genericName(GenericKind kind) { return kind == GenericKind::Monospace ? "monospace" : "sans-serif"; }
+
+}  // namespace
+
+// Each family in the named configuration first, and only where it has none
+// of them in the whole one.
+std::optional<FamilyFace> FaceFinder::findFamily(const std::vector<std::string>& families, const Font& f,
+                                                 const std::vector<std::filesystem::path>& refused) {
+    auto in = [&](FcConfig* config) -> std::optional<FamilyFace> {
+        if (config)
+            for (std::size_t i = 0; i < families.size(); ++i)
+                if (std::optional<Face> face = match(config, f, families[i], false, false); face && !isRefused(face, refused))
+                    return FamilyFace{i, std::move(*face)};
+        return std::nullopt;
+    };
+    if (std::optional<FamilyFace> found = in(impl_->namedConfiguration())) return found;
+    return in(impl_->systemConfiguration());
+}
+
+std::optional<Face> FaceFinder::findAny(const Font& f, GenericKind kind, bool fixedPitch,
+                                        const std::vector<std::filesystem::path>& refused) {
+    FcConfig* system = impl_->systemConfiguration();
+    std::optional<Face> face = system ? match(system, f, genericName(kind), true, fixedPitch) : std::nullopt;
+    return isRefused(face, refused) ? std::nullopt : face;
+}
+
+std::string FaceFinder::lookedForFamily(const std::string& family) const { return family; }
+
+std::string FaceFinder::lookedForAny(const std::string&, GenericKind kind, bool fixedPitch) const {
+    return std::string("any ") + (fixedPitch ? "fixed-pitch " : "") + genericName(kind) + " face";
 }
 
 }  // namespace ui::os

@@ -1,5 +1,7 @@
 #include "ui/sdl/font_cache.h"
 
+#include "ui/sdl/face_table.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -373,7 +375,7 @@ struct FontCache::Impl {
 
 void FontCache::Impl::tellMissing(const std::string& name) {
     if (!told.insert(ttf ? name : std::string()).second) return;
-    const std::string looked = finder.lookedFor(name);
+    const std::string looked = lookedFor(finder, name);
     if (!ttf)
         std::fprintf(stderr,
                      "brimvale: the font library cannot start (%s); only digits, the minus sign and the letters of "
@@ -403,7 +405,7 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     Face& face = faces[key];
     if (f.height <= 0) return face;
-    std::optional<os::Face> found = ttf ? finder.find(f) : std::nullopt;
+    std::optional<os::Face> found = ttf ? findFace(finder, f) : std::nullopt;
     int size = 0;
     // A face found that will not open (damaged since the system listed it)
     // gives way to the next one the finder has.
@@ -428,7 +430,7 @@ const FontCache::Impl::Face& FontCache::Impl::open(const Font& f) {
             break;
         if (why.empty()) why = TTF_GetError();
         refused.push_back(from.file);
-        found = finder.find(f, refused);
+        found = findFace(finder, f, refused);
     }
     if (!refused.empty()) tellUnopened(f.name, refused, why, face.font ? utf8(face.source.file) : "");
     face.size = size;

@@ -1,6 +1,6 @@
 // Fonts by name, found through the system (ui/sdl/system_seam.h), where the faces a
 // Windows machine would have are mapped to ones of the same kind and
-// metrics; bold and italic are synthesised where the face found has neither.
+// metrics (ui/sdl/face_table.h); bold and italic are synthesised where the face found has neither.
 // Each label's text stands on the baseline the design's toolkit gives it, the
 // face's Windows ascent below the label's top. Where no face of the kind is
 // installed at all, a small built-in blocky face draws the digits and the

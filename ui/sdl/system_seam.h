@@ -20,6 +20,7 @@
 // standard C++: paths, bytes, samples, text in UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -172,8 +173,22 @@ inline constexpr double kReelFaceSize = 0.81;
 // that the shared text code draws them heavier; none (plain).
 bool boldDrawnLight(std::string_view maker);
 
+// The generic kinds of face a design's font may be drawn in where the
+// system has none of the families named for it (ui/sdl/face_table.h).
+enum class GenericKind { SansSerif, Monospace };
+
+// A face of the first family found of those asked for, and which one it was.
+struct FamilyFace {
+    std::size_t family = 0;  // its place in the families asked for
+    Face face;
+};
+
 // The faces a design's fonts are drawn with: the named one where the system
-// has it, else one of the same kind and metrics.
+// has it, else one of the same kind and metrics. Which families stand for
+// which design name is the backend's (ui/sdl/face_table.h); the system says
+// where each family is, and which face it gives when none is there. A face
+// whose file is in `refused` (found, but it would not open) gives way to
+// the next one.
 class FaceFinder {
 public:
     // `privateFaces`: a folder of faces known to this program only; a
@@ -183,16 +198,27 @@ public:
     FaceFinder(const FaceFinder&) = delete;
     FaceFinder& operator=(const FaceFinder&) = delete;
 
-    // Reads what the lookup needs now rather than at the first find(): no
+    // Reads what the lookup needs now rather than at the first find: no
     // SDL, so it may run on another thread while nothing else uses this.
     // Plain: nothing, where there is nothing to read ahead.
     void prepare();
-    // Nothing when no face of the kind is there. A face whose file is in
-    // `refused` (found, but it would not open) gives way to the next one
-    // the rule names.
-    std::optional<Face> find(const Font& font, const std::vector<std::filesystem::path>& refused = {});
-    // What find() looks for, for a message when it finds nothing.
-    std::string lookedFor(const std::string& name) const;
+    // A face of the first of `families`, best first, that the system has by
+    // that very name, in the font's weight and slant; nothing when it has
+    // none of them. All of them at once, so that a system may look for each
+    // where it looks quickly before it looks anywhere slower. A system whose
+    // own font mapper stands in for the design's names (GDI) answers here
+    // only for the faces the program brings, and leaves the rest to findAny().
+    std::optional<FamilyFace> findFamily(const std::vector<std::string>& families, const Font& font,
+                                         const std::vector<std::filesystem::path>& refused = {});
+    // The system's own face for the design's name `font.name` where it has
+    // none of its families: one of `kind`, of fixed pitch if asked;
+    // nothing when it has none.
+    std::optional<Face> findAny(const Font& font, GenericKind kind, bool fixedPitch,
+                                const std::vector<std::filesystem::path>& refused = {});
+    // What findFamily() looks for as `family`, and findAny() for `name`,
+    // for a message when nothing is found; empty where it looks for nothing.
+    std::string lookedForFamily(const std::string& family) const;
+    std::string lookedForAny(const std::string& name, GenericKind kind, bool fixedPitch) const;
 
     // Where the program's own faces lie.
     static std::filesystem::path defaultFolder();

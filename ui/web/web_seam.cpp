@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "ui/sdl/system_seam.h"
@@ -23,7 +24,9 @@ namespace {
 // The faces that travel with the page, under the OFL: the reels' face, as
 // on every system, and for the rest Liberation Sans, made to Arial's metrics
 // (its "balance" at 13 px is 45 px against Tahoma's 44), cut to the page's
-// characters and so renamed Brimvale Sans.
+// characters and so renamed Brimvale Sans: the page's Liberation Sans, and
+// its face for any name that has none of its families here.
+constexpr const char* kSansFamily = "Liberation Sans";
 constexpr const char* kSansFile = "BrimvaleSans-Regular.ttf";
 constexpr const char* kSansBoldFile = "BrimvaleSans-Bold.ttf";
 
@@ -324,23 +327,51 @@ fs::path FaceFinder::defaultFolder() {
     return ec ? fs::path() : here;
 }
 
-std::optional<Face> FaceFinder::find(const Font& f, const std::vector<fs::path>& refused) {
-    if (impl_->folder.empty() || !refused.empty()) return std::nullopt;  // one face a kind
+namespace {
+
+// The file of the faces beside the page: of the reels' face, or of Brimvale
+// Sans, which is Liberation Sans; nothing where it is not there, or would
+// not open.
+std::optional<Face> besideThePage(const fs::path& folder, const char* file, const std::vector<fs::path>& refused) {
+    if (folder.empty()) return std::nullopt;
     Face face;
-    if (f.name == "Terminal") {
-        face.file = impl_->folder / kReelFaceFile;
-        face.size = kReelFaceSize;
-    } else {
-        face.file = impl_->folder / (f.bold ? kSansBoldFile : kSansFile);
-    }
+    face.file = folder / file;
     std::error_code ec;
-    if (!fs::is_regular_file(face.file, ec)) return std::nullopt;
+    if (!fs::is_regular_file(face.file, ec) || std::find(refused.begin(), refused.end(), face.file) != refused.end())
+        return std::nullopt;
     return face;
 }
 
-std::string FaceFinder::lookedFor(const std::string& name) const {
-    if (name == "Terminal") return std::string(kReelFaceFile) + " beside the page";
-    return std::string(kSansFile) + " and " + kSansBoldFile + " beside the page";
+const char* fileOf(const std::string& family, bool bold) {
+    if (family == kReelFaceFamily) return kReelFaceFile;
+    if (family == kSansFamily) return bold ? kSansBoldFile : kSansFile;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<FamilyFace> FaceFinder::findFamily(const std::vector<std::string>& families, const Font& f,
+                                                 const std::vector<fs::path>& refused) {
+    for (std::size_t i = 0; i < families.size(); ++i)
+        if (const char* file = fileOf(families[i], f.bold))
+            if (auto face = besideThePage(impl_->folder, file, refused)) return FamilyFace{i, std::move(*face)};
+    return std::nullopt;
+}
+
+// Brimvale Sans for any name; no fixed-pitch face stands in for the reels'.
+std::optional<Face> FaceFinder::findAny(const Font& f, GenericKind kind, bool, const std::vector<fs::path>& refused) {
+    if (kind != GenericKind::SansSerif) return std::nullopt;
+    return besideThePage(impl_->folder, f.bold ? kSansBoldFile : kSansFile, refused);
+}
+
+std::string FaceFinder::lookedForFamily(const std::string& family) const {
+    if (family == kReelFaceFamily) return std::string(kReelFaceFile) + " beside the page";
+    if (family == kSansFamily) return lookedForAny(family, GenericKind::SansSerif, false);
+    return "";
+}
+
+std::string FaceFinder::lookedForAny(const std::string&, GenericKind kind, bool) const {
+    return kind == GenericKind::SansSerif ? std::string(kSansFile) + " and " + kSansBoldFile + " beside the page" : "";
 }
 
 void prepareDisplay() {

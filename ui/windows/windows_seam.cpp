@@ -59,30 +59,45 @@ bool boldDrawnLight(std::string_view maker) { return maker == "Wine"; }
 
 fs::path FaceFinder::defaultFolder() { return programFolder(); }
 
-std::optional<Face> FaceFinder::find(const Font& f, const std::vector<fs::path>& refused) {
-    Face face;
-    // The reels' face ships beside the program (its licence, the OFL, is in
-    // the zip); without it, or where it would not open, the reels take the
-    // built-in face.
-    if (f.name == "Terminal") {
-        if (impl_->privateFaces.empty()) return std::nullopt;
+// Of the families, only the reels' face is the program's own: it ships
+// beside the program (its licence, the OFL, is in the zip); without it, or
+// where it would not open, the reels take the built-in face. The system's
+// faces come from GDI for the design's own name (findAny()), not family by
+// family: its mapper follows the system's substitutes (its outline face for
+// MS Sans Serif), and Arial stays Arial where Liberation Sans is installed.
+std::optional<FamilyFace> FaceFinder::findFamily(const std::vector<std::string>& families, const Font&,
+                                                 const std::vector<fs::path>& refused) {
+    if (impl_->privateFaces.empty()) return std::nullopt;
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        if (families[i] != kReelFaceFamily) continue;
+        Face face;
         face.file = impl_->privateFaces / kReelFaceFile;
         std::error_code ec;
-        if (!fs::is_regular_file(face.file, ec) || !refused.empty()) return std::nullopt;
-        face.size = kReelFaceSize;
-        return face;
+        if (!fs::is_regular_file(face.file, ec) || std::find(refused.begin(), refused.end(), face.file) != refused.end())
+            return std::nullopt;
+        return FamilyFace{i, std::move(face)};
     }
-    // GDI's own choice for the name, which follows the system's substitutes.
+    return std::nullopt;
+}
+
+// GDI's own choice for the name, which follows the system's substitutes;
+// no fixed-pitch face stands in for the reels' one.
+std::optional<Face> FaceFinder::findAny(const Font& f, GenericKind kind, bool, const std::vector<fs::path>&) {
+    if (kind != GenericKind::SansSerif) return std::nullopt;
     auto data = windows::faceData(f.name, f.bold, f.italic);
     if (!data) return std::nullopt;
+    Face face;
     face.bytes = std::move(data->bytes);
     face.index = data->index;
     return face;
 }
 
-std::string FaceFinder::lookedFor(const std::string& name) const {
-    if (name == "Terminal") return std::string(kReelFaceFile) + " beside the program";
-    return "any outline face the system gives for that name";
+std::string FaceFinder::lookedForFamily(const std::string& family) const {
+    return family == kReelFaceFamily ? std::string(kReelFaceFile) + " beside the program" : "";
+}
+
+std::string FaceFinder::lookedForAny(const std::string&, GenericKind kind, bool) const {
+    return kind == GenericKind::SansSerif ? "any outline face the system gives for that name" : "";
 }
 
 const char* videoDrivers() { return "windows"; }
