@@ -1,6 +1,13 @@
 // What the painter puts on the screen: the pixels a player sees.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
 #include "support/pixels.h"
 #include "support/virtual_platform.h"
 
@@ -83,6 +90,52 @@ TEST_F(Painted, TheFocusedStartShowsADottedRectangleFourPixelsInside) {
         else EXPECT_EQ(f, plain);
     }
     EXPECT_EQ(inverted, 8);  // every other pixel
+}
+
+// The numbers the build wrote for the page (packaging/web/page_design.cmake),
+// by name: design.css's custom properties, and what START's picture is
+// painted with.
+std::map<std::string, int> pageDesign() {
+    std::ifstream in(BRIMVALE_PAGE_DESIGN);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string css = text.str();
+    std::map<std::string, int> out;
+    const std::regex property("--([a-z-]+):[ ]*([0-9]+);");
+    for (auto m = std::sregex_iterator(css.begin(), css.end(), property); m != std::sregex_iterator(); ++m)
+        out[(*m)[1]] = std::stoi((*m)[2]);
+    int r = -1, g = -1, b = -1;
+    if (std::sscanf(BRIMVALE_PAGE_BUTTON_FACE, "%d,%d,%d", &r, &g, &b) == 3) {
+        out["button-face-r"] = r;
+        out["button-face-g"] = g;
+        out["button-face-b"] = b;
+    }
+    out["focus-inset"] = BRIMVALE_PAGE_FOCUS_INSET;
+    return out;
+}
+
+// The page lays out its first paint by these, so they are the game's own:
+// the window the form sizes itself to, START's place, the face showing
+// through START's picture, and where its focus is drawn.
+TEST_F(Painted, ThePageIsGivenTheDesignAsTheGameHasIt) {
+    std::map<std::string, int> page = pageDesign();
+    const Rect window = g.form->clientRect(), start = g.form->BitBtn1.bounds();
+    // The inset of the focus: the first point along START's diagonal that
+    // differs between START focused and START not.
+    Surface focused = makeSurface(867, 681);
+    painter.paint(*g.form, focused.get(), window);
+    g.form->handleInput(ui::InputEvent::of(ui::InputEvent::Type::FocusLost));
+    SDL_Surface* plain = paint();
+    int inset = 0;
+    while (inset < start.w / 2 && pixel(focused.get(), start.x + inset, start.y + inset) ==
+                                      pixel(plain, start.x + inset, start.y + inset))
+        ++inset;
+    const std::map<std::string, int> game = {
+        {"design-width", window.w},   {"design-height", window.h}, {"start-left", start.x},
+        {"start-top", start.y},       {"start-width", start.w},    {"start-height", start.h},
+        {"button-face-r", ui::clBtnFace.r}, {"button-face-g", ui::clBtnFace.g}, {"button-face-b", ui::clBtnFace.b},
+        {"focus-inset", inset}};
+    EXPECT_EQ(page, game);
 }
 
 TEST_F(Painted, OnlyTheAreaAskedForIsTouched) {

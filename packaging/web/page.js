@@ -147,12 +147,18 @@
     if (!first && e.type === "keydown") early.push(e);
     else if (first && first.key === e.key && e.type === "keyup" && early.length === 1) early.push(e);
   }
+  // The design's numbers, as design.css gives them to the page's style.
+  function design(name) {
+    return parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--" + name));
+  }
   function keptClick(e) {
     var machine = document.getElementById("machine");
     if (ready || failed || early.length || !machine) return;
     var r = machine.getBoundingClientRect();
-    var x = (e.clientX - r.left) * 867 / r.width, y = (e.clientY - r.top) * 681 / r.height;
-    if (x >= 472 && x < 472 + 79 && y >= 552 && y < 552 + 79) early.push(e);
+    var x = (e.clientX - r.left) * design("design-width") / r.width;
+    var y = (e.clientY - r.top) * design("design-height") / r.height;
+    var left = design("start-left"), top = design("start-top");
+    if (x >= left && x < left + design("start-width") && y >= top && y < top + design("start-height")) early.push(e);
   }
   window.addEventListener("keydown", keptKey, true);
   window.addEventListener("keyup", keptKey, true);

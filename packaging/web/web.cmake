@@ -75,6 +75,12 @@ add_link_options(-Os)
 add_compile_options(-flto)
 add_link_options(-flto -sMALLOC=emmalloc)
 
+# The game's design as the page lays itself out by it (design.css), and as
+# start_picture.py paints START.
+include("${PROJECT_SOURCE_DIR}/packaging/web/page_design.cmake")
+set(BRIMVALE_PAGE_DESIGN_CSS "${CMAKE_BINARY_DIR}/page-design/design.css")
+brimvale_page_design("${BRIMVALE_PAGE_DESIGN_CSS}")
+
 # The test programs run under Node (whose own fetch cannot load a .wasm).
 find_program(BRIMVALE_NODE NAMES node nodejs REQUIRED)
 
@@ -110,7 +116,7 @@ function(brimvale_web_page target)
     # Every file of the page, listed here alone: the page's service worker
     # keeps them for offline play (page_files.cmake writes the list).
     set(sounds ${BRIMVALE_SOUNDS})
-    set(copied "${shell}/index.html" "${shell}/page.css" "${shell}/page.js" "${shell}/sw.js"
+    set(copied "${shell}/index.html" "${BRIMVALE_PAGE_DESIGN_CSS}" "${shell}/page.css" "${shell}/page.js" "${shell}/sw.js"
                "${shell}/manifest.webmanifest" "${PROJECT_SOURCE_DIR}/assets/face.jpg"
                "${PROJECT_SOURCE_DIR}/assets/icon-32.png" ${sounds} ${BRIMVALE_WEB_FACES})
     foreach(size 64 192 512 maskable-512 touch-180)
@@ -134,10 +140,11 @@ function(brimvale_web_page target)
     add_custom_command(OUTPUT ${made}
         COMMAND ${CMAKE_COMMAND} -E copy ${copied} "${page}/"
         # START as it stands in the game's first frame, under the canvas with
-        # the face until then: the button's size, its face's colour
-        # (ui/types.h) and its focus (ui/sdl/painter.cpp).
+        # the face until then: the button's size, its face's colour and its
+        # focus, as the design has them (page_design.cmake).
         COMMAND "${BRIMVALE_FONT_PYTHON}" "${shell}/start_picture.py" "${PROJECT_SOURCE_DIR}/assets/start.bmp"
-                "${page}/start.png" 79 79 240,240,240 4
+                "${page}/start.png" ${BRIMVALE_START_WIDTH} ${BRIMVALE_START_HEIGHT} ${BRIMVALE_BUTTON_FACE}
+                ${BRIMVALE_FOCUS_INSET}
         COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DVERSION=${PROJECT_VERSION} -DFILES=${listed}
                 -DFETCHED=brimvale.wasm,${game} -P "${shell}/page_files.cmake"
         DEPENDS ${target} "$<TARGET_FILE:${target}>" ${copied} "${PROJECT_SOURCE_DIR}/assets/start.bmp"

@@ -286,7 +286,7 @@ def play_one_spin(v, press, stop_kind="in", first=True):
     except TimeoutError:
         pass  # nothing painted since: the picture stands as it was
     stood = v.reels()
-    v.wait_page_ms(v.now() + 500)
+    v.wait_page_ms(v.now() + 500)  # on purpose: five ticks in which the reels must not change
     check(v.reels() == stood, "the reels changed after the third stop")
     coins = sounds[0][1]
     for (_, at), due in zip(sounds[1:4], STOPS_MS):
@@ -294,15 +294,14 @@ def play_one_spin(v, press, stop_kind="in", first=True):
     return sounds
 
 
-def wait_for_quiet(v, seconds=0.5):
-    """Until the page has sounded nothing new for `seconds`."""
-    heard = v.sounds()
-    while True:
-        time.sleep(seconds)
-        now_heard = v.sounds()
-        if now_heard == heard:
-            return
-        heard = now_heard
+def wait_for_quiet(v, seconds=0.5, timeout=60):
+    """Until the page has sounded nothing for `seconds`, on its own clock: a
+    win's pings come a period apart, so a payout has then ended."""
+    try:
+        v.page.wait_for("performance.now() - Math.max.apply(null, [0].concat(__probe.sounds.map("
+                        "function (s) { return s.end; }))) >= %d" % (seconds * 1000), timeout)
+    except TimeoutError:
+        raise Failure(f"the page's sounds did not end within {timeout} s: {v.sounds()}") from None
 
 
 def press_space(v):
@@ -502,10 +501,22 @@ def case_ratio_changes(ctx):
     ink_at_1 = check_drawn_at(v, 1)
     for scale in (2, 1.5):
         v.zoom(scale)
-        v.page.wait_for("document.getElementById('canvas').width === %d" % int(DESIGN_W * scale), 10)
-        time.sleep(0.3)
+        wait_for_frame_at(v, int(DESIGN_W * scale))
         check_drawn_at(v, scale, ink_at_1)
     check(not v.close(), "console errors")
+
+
+def wait_for_frame_at(v, width, timeout=10):
+    """Until the game has painted a frame on a canvas `width` pixels wide,
+    and then nothing more for a moment: drawn whole at its new scale."""
+    try:
+        v.page.wait_for("document.getElementById('canvas').width === %d && __probe.lastFrameWidth === %d"
+                        % (width, width), timeout)
+    except TimeoutError:
+        canvas, frame = v.js("[document.getElementById('canvas').width, __probe.lastFrameWidth]")
+        raise Failure(f"no frame {width} pixels wide within {timeout} s: the canvas is {canvas}, "
+                      f"the last frame {frame}") from None
+    v.wait_idle()
 
 
 def spun(v, within):
@@ -522,7 +533,10 @@ def spun(v, within):
 
 
 SPINS_WITHIN = 6    # seconds for a START to show its stake, on a slow machine
-NO_SPIN_AFTER = 2   # seconds after which a START would have shown it
+# Seconds after which a START would have shown it: spun(v, NO_SPIN_AFTER)
+# where no spin may come waits them out on purpose, as nothing marks a spin
+# that did not happen.
+NO_SPIN_AFTER = 2
 
 
 # Keys pressed on the page: whether the game takes them (and keeps the
@@ -605,8 +619,12 @@ def case_space_held_on_blur(ctx):
     """Space held while another tab takes the focus does not press START,
     neither then nor when it is let go; START works again after."""
     v = Visit(ctx)
+    since = v.now()
     v.key_down(" ", "Space", 32)
-    time.sleep(0.2)
+    try:
+        v.page.wait_for(f"__probe.lastFrame > {since}", 5)  # START painted held down
+    except TimeoutError:
+        raise Failure("START was not painted held down with Space") from None
     v.lose_focus()
     check(not spun(v, NO_SPIN_AFTER), "losing the focus with Space held started a spin")
     v.key_up(" ", "Space", 32)
@@ -635,15 +653,11 @@ def case_first_results_differ(ctx):
     results = []
     for _ in range(3):
         v = Visit(ctx, inject=FROZEN_CLOCKS)
+        since = v.now()
         press_enter(v)
         check(spun(v, SPINS_WITHIN), "Enter did not start a spin")
-        time.sleep(2.6)  # the stops, at 2.0, 2.5 and 3.0 s after START; the coins took 0.9
-        stood, now, deadline = None, v.reels(), time.time() + 10
-        while now != stood:  # until they stand
-            check(time.time() < deadline, "the reels did not stand")
-            time.sleep(0.4)
-            stood, now = now, v.reels()
-        results.append(stood)
+        wait_for_stood(v, since)
+        results.append(v.reels())
         check(not v.close(), "console errors")
     check(len(set(results)) > 1, f"three loads began with the same draws: {results}")
 
@@ -676,6 +690,18 @@ def case_narrow(width, height, scale=1):
         v.shot(f"loaded-{width}x{height}" + (f"-at-{scale}" if scale != 1 else ""))
         check(not v.close(), "console errors")
     return run
+
+
+def wait_for_stood(v, since, timeout=10):
+    """Until the reels stand after a START pressed at `since`: the third
+    stop's clunk heard, and the frame after it (nothing is painted while it
+    sounds) of the result, START enabled again or the win shown."""
+    sounds = wait_for_sounds(v, since, 4, timeout)
+    check(len(sounds) >= 4, f"heard {[k for k, _ in sounds]}, not the coins and three stops")
+    try:
+        v.page.wait_for(f"__probe.lastFrame > {sounds[3][1] + 150}", timeout)
+    except TimeoutError:
+        raise Failure(f"nothing painted after the third stop within {timeout} s") from None
 
 
 def wait_for_sounds(v, since, count, seconds):
@@ -743,11 +769,12 @@ def case_escape_ends(ctx):
     check(v.js("getComputedStyle(document.getElementById('canvas')).visibility") == "hidden", "the canvas is still shown")
     picture = v.js("document.querySelector('#ended canvas').width")
     check(picture == DESIGN_W, f"the last picture is {picture} wide")
-    v.wait_page_ms(v.now() + 300)
+    v.wait_page_ms(v.now() + 300)  # on purpose: what was under way as the game ended has settled
     before = v.js("[__probe.frames, __probe.timers, __probe.sounds.length]")
     v.page.key(" ", "Space", 32)
     v.page.click(*v.at(*START))
-    v.wait_page_ms(v.now() + 3000)  # a spin's length: had START been taken, its reels would have stopped
+    # On purpose, a spin's length: had START been taken, its reels would have stopped.
+    v.wait_page_ms(v.now() + 3000)
     after = v.js("[__probe.frames, __probe.timers, __probe.sounds.length]")
     check(after == before, f"frames, timers and sounds went on after the end: {before} then {after}")
     v.shot("ended")
@@ -777,7 +804,7 @@ def case_error_box(ctx):
     check(box == ['Brimvale  "777"', "a handler failed on purpose"], f"the error box reads {box}")
     v.shot("error")
     frames = v.js("__probe.frames")
-    v.wait_page_ms(v.now() + 500)  # five of the reels' ticks
+    v.wait_page_ms(v.now() + 500)  # on purpose: five of the reels' ticks in which nothing may paint
     check(v.js("__probe.frames") == frames, "the game painted while its error was shown")
     v.page.click(*v.js("(function () { var r = document.querySelector('.error button').getBoundingClientRect(); "
                        "return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
@@ -806,20 +833,48 @@ HELD_SUSPENDED_JS = """
 NO_WEB_AUDIO_JS = "window.AudioContext = undefined; window.webkitAudioContext = undefined;"
 
 
+# The time of each frame the page paints; __frameAfter(t, ms) is a promise of
+# whether a frame comes at or after t within ms, kept by the frames themselves
+# so that no one asks the page while it keeps time.
+FRAME_TIMES_JS = """
+window.__frames = [];
+(function () {
+  var put = CanvasRenderingContext2D.prototype.putImageData, waits = [];
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    var now = performance.now();
+    __frames.push(now);
+    waits = waits.filter(function (w) { if (now < w[0]) return true; w[1](true); return false; });
+    return put.apply(this, arguments);
+  };
+  window.__frameAfter = function (t, ms) {
+    return new Promise(function (resolve) {
+      if (__frames.some(function (f) { return f >= t; })) return resolve(true);
+      waits.push([t, resolve]);
+      setTimeout(function () { resolve(false); }, ms);
+    });
+  };
+})();
+"""
+
+
 def silent_spin_case(inject, press):
     """A spin whose sounds are not heard: each still takes its length, no
     more (the coins 920 ms, each clunk 222 ms), and the reels spin between."""
     def run(ctx):
         v = Visit(ctx, inject=inject)
-        v.js("window.__frames = []; (function () { var put = CanvasRenderingContext2D.prototype.putImageData; "
-             "CanvasRenderingContext2D.prototype.putImageData = function () { __frames.push(performance.now()); "
-             "return put.apply(this, arguments); }; })()")
+        v.js(FRAME_TIMES_JS)
         pressed = press(v)
-        # The stake is shown once the silent coins have ended, and before a
-        # win could count the balance up.
-        time.sleep(1.5)
+
+        def frame_after(ms, what):
+            check(v.page.evaluate(f"__frameAfter({pressed + ms}, 10000)", await_promise=True),
+                  f"no frame after {what} within 10 s: {v.js('__frames')}")
+        # The stake is shown once the silent coins have ended (920 ms after
+        # START), and before a win could count the balance up.
+        frame_after(900, "the coins")
         balance_reads_minus_five(v)
-        time.sleep(2.5)
+        # The third stop comes 3 s after START, and its silent clunk holds the
+        # frame after it back by 222 ms.
+        frame_after(3200, "the third stop")
         check(not v.sounds(), f"the page was heard: {v.sounds()}")
         # The coins hold the game from START's handler on; a key's press may
         # paint the button before it.
@@ -836,8 +891,8 @@ def silent_spin_case(inject, press):
         check(len(stops) >= 2, f"no reel stop held the game up: {frames}")
         check(any(abs(at - 2000) <= STOP_SLACK_MS for at in stops), f"the first stop came at {stops}")
         check(all(b - a <= 600 for a, b in zip(frames[1:], frames[2:])), f"a sound held the game past its length: {frames}")
-        spun = [f for f in frames if 1000 <= f < 2000]
-        check(len(spun) >= 5, f"the reels hardly moved before the first stop: {len(spun)} paints")
+        spinning = [f for f in frames if 1000 <= f < 2000]
+        check(len(spinning) >= 5, f"the reels hardly moved before the first stop: {len(spinning)} paints")
         check(not v.close(), "console errors")
     return run
 
@@ -1121,7 +1176,10 @@ def early_case(press):
             v = held_visit(ctx, server)
             since = v.now()
             press(v)
-            time.sleep(0.2)
+            try:
+                v.page.wait_for("__probe.presses > 0", 5)
+            except TimeoutError:
+                raise Failure("the page did not get the press") from None
             check(v.js("__probe.frames") == 0, "the game ran before its program was all there")
             server.tell("release")
             v.page.wait_for(PLAYING, 30)

@@ -3,7 +3,8 @@
 // paints and the timers that fire, for the tests and the benchmark to read.
 (function () {
   "use strict";
-  var probe = window.__probe = { frames: 0, lastFrame: 0, timers: 0, animationFrames: 0, keys: [] };
+  var probe = window.__probe = { frames: 0, lastFrame: 0, lastFrameWidth: 0, timers: 0, animationFrames: 0, keys: [],
+                                 presses: 0 };
   var SILENT = 1e-3;       // below -60 dBFS
   var GAP_MS = 15;         // a silence this long ends a sound
 
@@ -85,6 +86,7 @@
   CanvasRenderingContext2D.prototype.putImageData = function () {
     probe.frames++;
     probe.lastFrame = performance.now();
+    probe.lastFrameWidth = this.canvas.width;
     if (!probe.firstFrame) probe.firstFrame = probe.lastFrame;
     return put.apply(this, arguments);
   };
@@ -94,6 +96,10 @@
   window.addEventListener("keydown", function (e) {
     later.call(window, function () { probe.keys.push([e.key, e.defaultPrevented]); }, 0);
   }, true);
+  // Each press ended (a key let go, a click), once every listener has had it.
+  ["keyup", "click"].forEach(function (type) {
+    window.addEventListener(type, function () { later.call(window, function () { probe.presses++; }, 0); }, true);
+  });
   window.setTimeout = function (f) {
     var args = Array.prototype.slice.call(arguments);
     if (typeof f === "function") args[0] = function () { probe.timers++; return f.apply(this, arguments); };
