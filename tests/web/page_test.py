@@ -1256,10 +1256,17 @@ def case_offline(ctx):
     server = PageServer(ctx.folder)
     try:
         v = Visit(Served(ctx, server))
-        kept_whole(v, server.url)
+        name = kept_whole(v, server.url)
+        # The worker's copy of the page marked, so that the visit shows whose copy it plays.
+        v.page.evaluate("caches.open(%s).then(function (c) { return c.match(%s).then(function (r) { return r.text(); })"
+                        ".then(function (text) { return c.put(%s, new Response(text + '<!-- kept -->', "
+                        "{headers: {'Content-Type': 'text/html'}})); }); }).then(function () { return 1; })"
+                        % (json.dumps(name), json.dumps(server.url), json.dumps(server.url)), await_promise=True)
         v.close()
         server.tell("offline")
         v = Visit(Served(ctx, server))
+        check(v.js("Array.from(document.childNodes).some(function (n) { return n.nodeType === 8 && "
+                   "n.data === ' kept '; })"), "the page played is not the worker's copy")
         play_one_spin(v, press_space)
         v.shot("offline")
         check(not v.close(), "console errors")
@@ -1359,9 +1366,6 @@ KNOWN_FAULTS = [
      "now and then a stop's frame comes some 65 ms early against the press, measured by frames on a loaded machine"),
     (("firefox", "heard at a sound server"),
      "now and then a payout step's ping is not heard, or a stop is heard some 30 ms late, at the sound server"),
-    (("firefox", "offline after one visit"),
-     "with the server dropping every request, Firefox's reload ends in NS_ERROR_NET_RESET rather than the "
-     "service worker's copy"),
 ]
 
 
