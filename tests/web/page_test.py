@@ -825,8 +825,12 @@ def silent_spin_case(inject, press):
         frames = [f - start for f in frames if f >= start]
         # The reels stop at their times, each held up by its silent clunk
         # (222 ms), and by no more than it and a tick or two that drew the
-        # digit already shown.
-        stops = [round(a) for a, b in zip(frames, frames[1:]) if b - a >= 190]
+        # digit already shown. Nothing is painted at a stop itself: the frame
+        # before its hold is the reels' last tick, up to a tick's length
+        # earlier (more where a loaded machine makes each tick late); the
+        # frame after is the ticks it held up, painted as its time is up.
+        clunk = file_ms("in.wav")
+        stops = [round(b - clunk) for a, b in zip(frames, frames[1:]) if b - a >= 190]
         check(len(stops) >= 2, f"no reel stop held the game up: {frames}")
         check(any(abs(at - 2000) <= STOP_SLACK_MS for at in stops), f"the first stop came at {stops}")
         check(all(b - a <= 600 for a, b in zip(frames[1:], frames[2:])), f"a sound held the game past its length: {frames}")
@@ -1362,8 +1366,6 @@ CASES = [
 # mended: (engine or "*", the start of the case's name) and what is wrong.
 # Such a case still runs, and its failure is shown, but does not fail the run.
 KNOWN_FAULTS = [
-    (("firefox", "silent before the first gesture"),
-     "now and then a stop's frame comes some 65 ms early against the press, measured by frames on a loaded machine"),
     (("firefox", "heard at a sound server"),
      "now and then a payout step's ping is not heard, or a stop is heard some 30 ms late, at the sound server"),
 ]
