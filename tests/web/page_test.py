@@ -884,7 +884,11 @@ def heard_spin(server, v):
     t0 = server.now()
     press_space(v)
     # A second of silence follows the coins; a longer one, the spin.
-    segments = server.wait_quiet(t0, quiet_ms=1500, timeout=120)
+    server.wait_quiet(t0, quiet_ms=1500, timeout=120)
+    # The stops and the pings found in one reading, on one time base: a
+    # later one may lay it some ms apart, and take in a clunk's tail as a ping.
+    heard_now = server.timeline(t0)
+    segments = heard_now.segments()
     check(len(segments) >= 4, f"heard {segments}")
     coins, stops = segments[0], segments[1:4]
     heard_whole(coins, "coins.wav")
@@ -894,7 +898,7 @@ def heard_spin(server, v):
         heard_whole(s, "in.wav")
     said = f"coins {coins.length_ms} ms, stops {at}"
     last = stops[-1]
-    pings = server.segments(since=last.onset + last.length_ms / 1000 + 0.005, join_ms=10)
+    pings = [p for p in heard_now.segments(join_ms=10) if p.onset > last.onset + last.length_ms / 1000]
     if not pings:
         return said, 0
     check(len(pings) in (1, 2, 3, 5, 10, 15, 20, 25, 50, 100, 200), f"{len(pings)} payout steps")
@@ -1366,8 +1370,6 @@ CASES = [
 # mended: (engine or "*", the start of the case's name) and what is wrong.
 # Such a case still runs, and its failure is shown, but does not fail the run.
 KNOWN_FAULTS = [
-    (("firefox", "heard at a sound server"),
-     "now and then a payout step's ping is not heard, or a stop is heard some 30 ms late, at the sound server"),
 ]
 
 
