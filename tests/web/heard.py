@@ -108,7 +108,7 @@ def file_segments(path, join_ms=JOIN_MS, gap_ms=GAP_MS):
 
 
 class Timeline:
-    """Heard samples and the time of the first."""
+    """What was heard, whether each millisecond is loud, from the time of its first sample."""
 
     def __init__(self, origin, samples):
         self.origin = origin
@@ -230,9 +230,10 @@ class SoundServer:
 
     def timeline(self, since=None, until=None):
         """What was heard from `since` to `until` (time.monotonic() seconds),
-        laid on the clock once: segments found in it with different joins
-        stand on the same time base (each reading of the server's may lay
-        it a few ms apart, as fresher reads come in)."""
+        laid on the clock once, so that the segments found in it with
+        different joins stand on one time base: a reading from another
+        `since` takes its base from other reads, and may lay the same sounds
+        some ms apart."""
         return Timeline(*self._timeline(since, until))
 
     def segments(self, since=None, until=None, join_ms=JOIN_MS, gap_ms=GAP_MS):
