@@ -51,7 +51,7 @@ if (Module['brimvaleCode']) {
     var Context = globalThis.AudioContext || globalThis.webkitAudioContext;
     if (!Context || typeof window === 'undefined') return;
     var LEAD = 0.03;      // s: from a sound's handing over to its place on the context's clock
-    var AHEAD = 1.0;      // s: a place this far ahead of the context means its clock stood still
+    var AHEAD = 1.0;      // s: a place this far from the context's clock means the run is lost (its clock stood still)
     var context = null;
     var run = null;       // {page: ms, at: s}: the first sound of a run of them, on both clocks
     var sounds = [];      // {source, end: s} of the sounds not yet over
@@ -119,8 +119,14 @@ if (Module['brimvaleCode']) {
                 var data = buffer.getChannelData(ch);
                 for (var i = 0, j = ch; i < frames; i++, j += channels) data[i] = samples[j] / 32768;
             }
+            // A run is placed afresh only where its place is far from the
+            // context's clock. Firefox gives the page a currentTime up to
+            // some 60 ms old, fresher at one reading than at the next: a place
+            // that looks a little behind it is no more behind what the
+            // context plays than the run's first sound was (placed afresh,
+            // such a stop came 30 ms late).
             var at = place(page);
-            if (at === null || at < c.currentTime + 0.005 || at > c.currentTime + AHEAD) {
+            if (at === null || Math.abs(at - c.currentTime) > AHEAD) {
                 run = { page: page, at: c.currentTime + LEAD };
                 at = run.at;
             }

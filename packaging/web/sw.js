@@ -41,6 +41,11 @@ self.addEventListener("fetch", function (event) {
   if (request.method !== "GET" || (!isPage && kept.indexOf(url.href) < 0)) return;
   event.respondWith(Promise.resolve(isPage ? event.preloadResponse : undefined).then(function (preloaded) {
     return preloaded || fetch(request);
+  }).then(function (answer) {
+    // Firefox gives a navigation's preload that found no network as an
+    // error response, where fetch rejects: both mean the cache's copy.
+    if (answer.type === "error") throw new TypeError("no network");
+    return answer;
   }).catch(function () {
     // Looked up by the cache's name, never opened: opening would make the
     // cache anew where a newer worker has just removed it.

@@ -107,6 +107,18 @@ def file_segments(path, join_ms=JOIN_MS, gap_ms=GAP_MS):
         return _segments(_envelope(samples, w.getnchannels(), w.getframerate()), join_ms, gap_ms)
 
 
+class Timeline:
+    """What was heard, whether each millisecond is loud, from the time of its first sample."""
+
+    def __init__(self, origin, samples):
+        self.origin = origin
+        self.loud = _envelope(samples, CHANNELS, RATE)
+
+    def segments(self, join_ms=JOIN_MS, gap_ms=GAP_MS):
+        return [Segment(self.origin + start / 1000, length, gaps)
+                for start, length, gaps in _segments(self.loud, join_ms, gap_ms)]
+
+
 class SoundServer:
     """A PulseAudio of the caller's own, with one sink: a pipe paced by the
     system clock, read by a thread that stamps what comes by the wall clock."""
@@ -216,11 +228,17 @@ class SoundServer:
             samples.byteswap()
         return base + first / RATE, samples
 
+    def timeline(self, since=None, until=None):
+        """What was heard from `since` to `until` (time.monotonic() seconds),
+        laid on the clock once, so that the segments found in it with
+        different joins stand on one time base: a reading from another
+        `since` takes its base from other reads, and may lay the same sounds
+        some ms apart."""
+        return Timeline(*self._timeline(since, until))
+
     def segments(self, since=None, until=None, join_ms=JOIN_MS, gap_ms=GAP_MS):
         """The sounds heard from `since` to `until` (time.monotonic() seconds)."""
-        origin, samples = self._timeline(since, until)
-        return [Segment(origin + start / 1000, length, gaps)
-                for start, length, gaps in _segments(_envelope(samples, CHANNELS, RATE), join_ms, gap_ms)]
+        return self.timeline(since, until).segments(join_ms, gap_ms)
 
     def wait_quiet(self, since, quiet_ms=1000, timeout=60):
         """Until nothing has been heard for `quiet_ms` after `since`; the segments."""

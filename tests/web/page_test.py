@@ -886,8 +886,12 @@ def silent_spin_case(inject, press):
         frames = [f - start for f in frames if f >= start]
         # The reels stop at their times, each held up by its silent clunk
         # (222 ms), and by no more than it and a tick or two that drew the
-        # digit already shown.
-        stops = [round(a) for a, b in zip(frames, frames[1:]) if b - a >= 190]
+        # digit already shown. Nothing is painted at a stop itself: the frame
+        # before its hold is the reels' last tick, up to a tick's length
+        # earlier (more where a loaded machine makes each tick late); the
+        # frame after is the ticks it held up, painted as its time is up.
+        clunk = file_ms("in.wav")
+        stops = [round(b - clunk) for a, b in zip(frames, frames[1:]) if b - a >= 190]
         check(len(stops) >= 2, f"no reel stop held the game up: {frames}")
         check(any(abs(at - 2000) <= STOP_SLACK_MS for at in stops), f"the first stop came at {stops}")
         check(all(b - a <= 600 for a, b in zip(frames[1:], frames[2:])), f"a sound held the game past its length: {frames}")
@@ -941,7 +945,11 @@ def heard_spin(server, v):
     t0 = server.now()
     press_space(v)
     # A second of silence follows the coins; a longer one, the spin.
-    segments = server.wait_quiet(t0, quiet_ms=1500, timeout=120)
+    server.wait_quiet(t0, quiet_ms=1500, timeout=120)
+    # The stops and the pings found in one reading, on one time base: a
+    # later one may lay it some ms apart, and take in a clunk's tail as a ping.
+    heard_now = server.timeline(t0)
+    segments = heard_now.segments()
     check(len(segments) >= 4, f"heard {segments}")
     coins, stops = segments[0], segments[1:4]
     heard_whole(coins, "coins.wav")
@@ -951,7 +959,7 @@ def heard_spin(server, v):
         heard_whole(s, "in.wav")
     said = f"coins {coins.length_ms} ms, stops {at}"
     last = stops[-1]
-    pings = server.segments(since=last.onset + last.length_ms / 1000 + 0.005, join_ms=10)
+    pings = [p for p in heard_now.segments(join_ms=10) if p.onset > last.onset + last.length_ms / 1000]
     if not pings:
         return said, 0
     check(len(pings) in (1, 2, 3, 5, 10, 15, 20, 25, 50, 100, 200), f"{len(pings)} payout steps")
@@ -1330,10 +1338,17 @@ def case_offline(ctx):
     server = PageServer(ctx.folder)
     try:
         v = Visit(Served(ctx, server))
-        kept_whole(v, server.url)
+        name = kept_whole(v, server.url)
+        # The worker's copy of the page marked, so that the visit shows whose copy it plays.
+        v.page.evaluate("caches.open(%s).then(function (c) { return c.match(%s).then(function (r) { return r.text(); })"
+                        ".then(function (text) { return c.put(%s, new Response(text + '<!-- kept -->', "
+                        "{headers: {'Content-Type': 'text/html'}})); }); }).then(function () { return 1; })"
+                        % (json.dumps(name), json.dumps(server.url), json.dumps(server.url)), await_promise=True)
         v.close()
         server.tell("offline")
         v = Visit(Served(ctx, server))
+        check(v.js("Array.from(document.childNodes).some(function (n) { return n.nodeType === 8 && "
+                   "n.data === ' kept '; })"), "the page played is not the worker's copy")
         play_one_spin(v, press_space)
         v.shot("offline")
         check(not v.close(), "console errors")
@@ -1447,13 +1462,6 @@ CASES = [
 # mended: (engine or "*", the start of the case's name) and what is wrong.
 # Such a case still runs, and its failure is shown, but does not fail the run.
 KNOWN_FAULTS = [
-    (("firefox", "silent before the first gesture"),
-     "now and then a stop's frame comes some 65 ms early against the press, measured by frames on a loaded machine"),
-    (("firefox", "heard at a sound server"),
-     "now and then a payout step's ping is not heard, or a stop is heard some 30 ms late, at the sound server"),
-    (("firefox", "offline after one visit"),
-     "with the server dropping every request, Firefox's reload ends in NS_ERROR_NET_RESET rather than the "
-     "service worker's copy"),
 ]
 
 
