@@ -70,6 +70,9 @@ resize)
     start_game
     geometry() { xwininfo -id "$WIN" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
     shot() { import -window root -crop 867x681+206+171 +repage "$1"; }
+    # The picture to hold the others to is the first frame, not the window
+    # as it is mapped, before it (a loaded machine leaves time between).
+    wait_painted || finish
     shot "$E2E_TMP/before.png"
     for size in "1200 900" "400 300"; do
         # shellcheck disable=SC2086 # two numbers
