@@ -49,8 +49,10 @@ class Engine:
             env.update(self.sound.env)
         return env
 
-    def open(self, width, height, scale=1, inject="", env=None):
-        page = self._open(width, height, scale, inject, self.environment(env))
+    def open(self, width, height, scale=1, inject="", env=None, server=None):
+        """`server`: the one the page is served by, where a driver needs it to
+        put the page's scripts in (the engine's own unless told)."""
+        page = self._open(width, height, scale, inject, self.environment(env), server or self.server)
         self.pages.append(page)
         return page
 
@@ -86,7 +88,7 @@ class Chromium(Engine):
             self.browsers[key] = cdp.Browser(env=env)
         return self.browsers[key]
 
-    def _open(self, width, height, scale, inject, env):
+    def _open(self, width, height, scale, inject, env, server):
         return cdp.Page(self.browser(env), width, height, scale, inject=inject)
 
     def close(self):
@@ -105,7 +107,7 @@ class Firefox(Engine):
         super().__init__(server)
         self.key = self.browser = None
 
-    def _open(self, width, height, scale, inject, env):
+    def _open(self, width, height, scale, inject, env, server):
         key = (scale, tuple(sorted(env.items())))
         if key != self.key:
             self.after_case()
@@ -132,10 +134,10 @@ class WebKit(Engine):
         super().__init__(server)
         self.display = webdriver.Display()
 
-    def _open(self, width, height, scale, inject, env):
+    def _open(self, width, height, scale, inject, env, server):
         browser = webdriver.Browser(self.display, scale, env)
         try:
-            return webdriver.Page(browser, self.server, width, height, inject=inject)
+            return webdriver.Page(browser, server, width, height, inject=inject)
         except BaseException:
             browser.close()
             raise

@@ -132,10 +132,11 @@ class Visit:
         if browser:
             self.page = cdp.Page(browser, width, height, scale, inject=scripts)
         else:
-            if ctx.engine.name == "webkit" and not isinstance(ctx.server, cdp.Server):
-                raise cdp.Unsupported("its probe is put in by the tests' own server, and this case serves the "
-                                      "page by serve.py")
-            self.page = ctx.engine.open(width, height, scale, inject=scripts, env=env)
+            if ctx.engine.name == "webkit" and not hasattr(ctx.server, "insert"):
+                raise cdp.Unsupported("its probe is put in by the server, and this page is opened from a file")
+            if ctx.engine.name == "webkit" and getattr(ctx.server, "policy", False):
+                raise cdp.Unsupported("WebKit's driver runs its scripts as strings, which the page's policy refuses")
+            self.page = ctx.engine.open(width, height, scale, inject=scripts, env=env, server=ctx.server)
         self.page.navigate(ctx.server.url + page)
         self.page.wait_for(until, 30)
         if until == PLAYING:
@@ -1015,6 +1016,7 @@ class PageServer:
 
     def __init__(self, folder, *options, port=0):
         self.folder = folder
+        self.policy = "--csp" in options
         self.process = subprocess.Popen([sys.executable, SERVE, "--prefix", PREFIX, *options, folder, str(port)],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
@@ -1024,6 +1026,30 @@ class PageServer:
     def tell(self, command):
         self.process.stdin.write(command + "\n")
         self.process.stdin.flush()
+
+    @property
+    def insert(self):
+        return getattr(self, "_insert", "")
+
+    @insert.setter
+    def insert(self, script):
+        """A script for serve.py to put in each page it sends (WebKit's
+        driver cannot add one itself)."""
+        self._insert = script
+        with tempfile.NamedTemporaryFile("w", suffix=".js", delete=False, encoding="utf-8") as f:
+            f.write(script)
+        self.tell("insert " + f.name)
+        # serve.py has read it once it answers the next request.
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            try:
+                with urllib.request.urlopen(self.url + "__inserted.js", timeout=5) as r:
+                    if r.read().decode("utf-8") == script:
+                        break
+            except OSError:
+                pass
+            time.sleep(0.05)
+        os.unlink(f.name)
 
     def close(self):
         self.process.terminate()
@@ -1335,6 +1361,9 @@ def kept_whole(v, url):
 
 def case_offline(ctx):
     """After one visit, a reload without the network plays a spin, heard."""
+    if ctx.engine.name == "webkit":
+        raise cdp.Unsupported("WebKit's browser is started afresh for each visit: nothing a visit keeps is there "
+                              "for the next")
     server = PageServer(ctx.folder)
     try:
         v = Visit(Served(ctx, server))
@@ -1376,6 +1405,9 @@ def case_cache_gone(ctx):
 def case_new_version(ctx):
     """A new build served where the old one was: the next visit runs it, and
     the old one's cache goes, but not that of a copy in a folder below."""
+    if ctx.engine.name == "webkit":
+        raise cdp.Unsupported("WebKit's browser is started afresh for each visit: nothing a visit keeps is there "
+                              "for the next")
     import shutil
     import tempfile
     copy = tempfile.mkdtemp(prefix="brimvale-page-")

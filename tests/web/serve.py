@@ -6,7 +6,10 @@
   --hold NAME                 send half of this file, and the rest once a line
                               "release" comes on stdin (a slow connection, held)
 A line "offline" on stdin makes it drop every request unanswered, as a lost
-network would, until a line "online"; PORT 0 takes a free port. A file with
+network would, until a line "online"; a line "insert FILE" puts FILE's script
+ahead of the page's own in every HTML answer (for a browser whose driver
+cannot add one), as a file of its own where a policy is sent, which would
+refuse it inline; PORT 0 takes a free port. A file with
 a .br or .gz beside it is sent as that, with its Content-Encoding, to a
 browser that takes it."""
 
@@ -14,8 +17,12 @@ import argparse
 import functools
 import http.server
 import os
+import re
 import sys
 import threading
+
+
+INSERTED = "__inserted.js"  # where an inserted script is served from, beside the page
 
 
 def accepted(header):
@@ -74,6 +81,7 @@ def main():
     args = ap.parse_args()
     released = threading.Event()
     offline = threading.Event()
+    inserted = {"script": ""}
 
     class Serving(Handler):
         def do_GET(self):
@@ -86,6 +94,21 @@ def main():
                 return
             name = path[len(args.prefix):]
             self.path = "/" + name
+            if inserted["script"] and name == INSERTED:
+                self.answer(inserted["script"].encode(), "text/javascript")
+                return
+            page = self.translate_path(self.path)
+            if os.path.isdir(page):
+                page = os.path.join(page, "index.html")
+            if inserted["script"] and page.endswith(".html") and os.path.isfile(page):
+                with open(page, "rb") as f:
+                    html = f.read()
+                tag = f'<script src="{INSERTED}"></script>\n' if args.csp else \
+                    "<script>" + re.sub(r"(?i)</script", r"<\\/script", inserted["script"]) + "</script>\n"
+                at = html.lower().find(b"<script")
+                at = at if at >= 0 else html.lower().find(b"</head>")
+                self.answer(html[:at] + tag.encode() + html[at:], "text/html")
+                return
             if name not in args.hold:
                 super().do_GET()
                 return
@@ -99,6 +122,13 @@ def main():
             self.wfile.flush()
             released.wait()
             self.wfile.write(body[len(body) // 2:])
+
+        def answer(self, body, kind):
+            self.send_response(200)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
 
         def end_headers(self):
             self.send_header("Cache-Control", "no-cache")  # asked again each time: the folder may change
@@ -123,6 +153,9 @@ def main():
                 offline.set()
             elif command == "online":
                 offline.clear()
+            elif command.startswith("insert "):
+                with open(command[len("insert "):], encoding="utf-8") as f:
+                    inserted["script"] = f.read()
         threading.Event().wait()  # stdin closed: serve until stopped
     except KeyboardInterrupt:
         pass
