@@ -535,7 +535,7 @@ struct FamiliesOnly {
     }
     std::vector<std::string> has;
     bool hasAny = true;
-    std::optional<ui::os::FamilyFace> findFamily(const std::vector<std::string>& families, const ui::Font&,
+    std::optional<ui::os::FamilyFace> findFamily(const std::vector<std::string>& families, const ui::Font&, bool,
                                                  const std::vector<std::filesystem::path>& refused) {
         for (std::size_t i = 0; i < families.size(); ++i)
             if (std::find(has.begin(), has.end(), families[i]) != has.end() &&

@@ -180,11 +180,11 @@ const char* genericName(GenericKind kind) { return kind == GenericKind::Monospac
 // Each family in the named configuration first, and only where it has none
 // of them in the whole one.
 std::optional<FamilyFace> FaceFinder::findFamily(const std::vector<std::string>& families, const Font& f,
-                                                 const std::vector<std::filesystem::path>& refused) {
+                                                 bool fixedPitch, const std::vector<std::filesystem::path>& refused) {
     auto in = [&](FcConfig* config) -> std::optional<FamilyFace> {
         if (config)
             for (std::size_t i = 0; i < families.size(); ++i)
-                if (std::optional<Face> face = match(config, f, families[i], false, false); face && !isRefused(face, refused))
+                if (std::optional<Face> face = match(config, f, families[i], false, fixedPitch); face && !isRefused(face, refused))
                     return FamilyFace{i, std::move(*face)};
         return std::nullopt;
     };

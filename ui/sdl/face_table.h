@@ -39,7 +39,7 @@ std::optional<os::Face> findFace(Finder& finder, const Font& font,
     const FaceRule rule = faceRule(font.name);
     std::vector<std::string> names;
     for (const FaceFamily& family : rule.families) names.push_back(family.name);
-    if (std::optional<os::FamilyFace> found = finder.findFamily(names, font, refused);
+    if (std::optional<os::FamilyFace> found = finder.findFamily(names, font, rule.fixedPitch, refused);
         found && found->family < rule.families.size()) {
         found->face.size = rule.families[found->family].size;
         return std::move(found->face);

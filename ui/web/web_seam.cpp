@@ -350,7 +350,7 @@ const char* fileOf(const std::string& family, bool bold) {
 
 }  // namespace
 
-std::optional<FamilyFace> FaceFinder::findFamily(const std::vector<std::string>& families, const Font& f,
+std::optional<FamilyFace> FaceFinder::findFamily(const std::vector<std::string>& families, const Font& f, bool,
                                                  const std::vector<fs::path>& refused) {
     for (std::size_t i = 0; i < families.size(); ++i)
         if (const char* file = fileOf(families[i], f.bold))

@@ -65,7 +65,7 @@ fs::path FaceFinder::defaultFolder() { return programFolder(); }
 // faces come from GDI for the design's own name (findAny()), not family by
 // family: its mapper follows the system's substitutes (its outline face for
 // MS Sans Serif), and Arial stays Arial where Liberation Sans is installed.
-std::optional<FamilyFace> FaceFinder::findFamily(const std::vector<std::string>& families, const Font&,
+std::optional<FamilyFace> FaceFinder::findFamily(const std::vector<std::string>& families, const Font&, bool,
                                                  const std::vector<fs::path>& refused) {
     if (impl_->privateFaces.empty()) return std::nullopt;
     for (std::size_t i = 0; i < families.size(); ++i) {
