@@ -178,12 +178,25 @@ else
     fail "START does not look as it did before the spin"
 fi
 
-# --- The second spin, and Esc while it runs.
-before=${#heard[@]}
+# --- The second spin, and Esc while it runs. A game fallen quiet lets its
+# sound device go after a second; the next sound opens it again, and the
+# disk driver then writes its file anew. So the second spin is pressed once
+# the device is closed, and is heard from the file's start: were it pressed
+# while the device might still be open, a slow machine could close it in
+# between, and the sounds counted before would be gone from the file.
+t0=$(now_ms)
+while [ -e "/proc/$GAME_PID/fd" ] && find "/proc/$GAME_PID/fd" -lname "$AUDIO" 2>/dev/null | grep -q .; do
+    [ $(($(now_ms) - t0)) -lt 10000 ] || break
+    sleep 0.05
+done
+if find "/proc/$GAME_PID/fd" -lname "$AUDIO" 2>/dev/null | grep -q .; then
+    fail "the sound device was still open 10 s after the spin"
+else
+    pass "the sound device closed once the game fell quiet"
+fi
 press space
-wait_sounds $((before + 1)) 5000 || fail "no sound within 5 s of pressing Space again"
-mapfile -t heard < <(named_sounds)
-read -r _ second < <(printf '%s\n' "${heard[before]:-}")
+wait_sounds 1 5000 || fail "no sound within 5 s of pressing Space again"
+read -r _ second < <(named_sounds | head -n 1)
 check "sound after pressing Space again" "${second:-nothing}" coins
 
 press Escape
