@@ -919,7 +919,12 @@ def press_space_at(v):
 
 ASSETS = os.path.join(ROOT, "assets")
 HEARD_SPINS = int(os.environ.get("BRIMVALE_HEARD_SPINS", "3"))
-HEARD_SLACK_MS = 10   # the stops against the coins, as heard
+# The stops against the coins, as heard. A stop's timer fires once the
+# browser's thread is free: on 2 loaded cores WebKit was heard 14-15 ms late
+# at its first spin's first stop, 1-6 ms elsewhere. 25 ms is still under
+# what a listener hears as out of step, and far under the faults this case
+# is for (a spin 0.3 s late, sounds cut short or begun in pieces).
+HEARD_SLACK_MS = 25
 LENGTH_SLACK_MS = 10  # a sound's heard length against its file's
 
 
