@@ -384,9 +384,10 @@ def case_loads(ctx):
     runs = v.ink(BALANCE, "green")["runs"]
     check(len(runs) == 1, f"the balance does not read 0: {runs}")
     v.shot("loaded-1280x1024")
-    # The page's own requests, that is: Firefox, now and then on a loaded
-    # machine, also guesses the site's /favicon.ico for itself, though the
-    # page names its icons (checked below): Mozilla's bug 1186324.
+    # The page's own requests, that is: Firefox and WebKit, now and then on
+    # a loaded machine, also guess the site's /favicon.ico for themselves,
+    # though the page names its icons (checked below); for Firefox, that is
+    # Mozilla's bug 1186324.
     outside = [p for p in ctx.server.requests if not p.startswith(ctx.server.prefix) and p != "/favicon.ico"]
     check(not outside, f"requests outside the page's folder: {outside}")
     icon = v.js("document.querySelector('link[rel=icon]').href")
