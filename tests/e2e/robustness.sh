@@ -41,11 +41,14 @@ quit_game() {
     esac
 }
 
-# A fingerprint of the three reel windows on the screen.
-reels() {
+# Fingerprints of parts of the window on the screen: the three reel windows;
+# and the balance with START, which a win's payout changes step by step.
+area() {
     eval "$(xdotool getwindowgeometry --shell "$WIN")"
-    import -window root -crop "613x321+$((X + 60))+$((Y + 192))" +repage rgb:- | md5sum
+    import -window root -crop "${3}x${4}+$((X + $1))+$((Y + $2))" +repage rgb:- | md5sum
 }
+reels() { area 60 192 613 321; }
+payout() { area 336 552 216 117; }
 
 # wait_reels_move TIMEOUT_MS: waits until the reels differ from $before;
 # sets MOVED_AT to the time they were seen to, or returns 1.
@@ -58,17 +61,17 @@ wait_reels_move() {
     MOVED_AT=$(now_ms)
 }
 
-# wait_reels_still TIMEOUT_MS: waits until the reels have stood still for
-# 800 ms, longer than any pause of a spin, so the spin is over; returns 1
-# if they have not within the time.
-wait_reels_still() {
+# wait_still AREA TIMEOUT_MS: waits until that part of the window has stood
+# still for 800 ms, longer than any pause of a spin or between a payout's
+# steps; returns 1 if it has not within the time.
+wait_still() {
     local t0 since last now
     t0=$(now_ms)
-    last=$(reels)
+    last=$("$1")
     since=$(now_ms)
     while [ $(($(now_ms) - since)) -lt 800 ]; do
-        [ $(($(now_ms) - t0)) -lt "$1" ] || return 1
-        now=$(reels)
+        [ $(($(now_ms) - t0)) -lt "$2" ] || return 1
+        now=$("$1")
         if [ "$now" != "$last" ]; then
             last=$now
             since=$(now_ms)
@@ -81,7 +84,7 @@ spin() {
     before=$(reels)
     xdotool key space
     wait_reels_move 10000 || fail "the reels did not spin"
-    wait_reels_still 20000 || fail "the reels did not stop"
+    wait_still reels 20000 || fail "the reels did not stop"
 }
 
 case "$CASE" in
@@ -119,7 +122,7 @@ no-audio | dummy-driver | disk-without-delay)
     else
         fail "the reels did not spin"
     fi
-    wait_reels_still 20000 || fail "the reels did not stop"
+    wait_still reels 20000 || fail "the reels did not stop"
     quit_game
     # SDL's disk driver says where it writes.
     [ "$CASE" != disk-without-delay ] || sed -i '/^CRITICAL: /d' "$E2E_TMP/game.err"
@@ -151,6 +154,9 @@ while True:
         took=$(($(now_ms) - t0))
         # A spin is 3 s and its coins' sound 0.92 s, with 0.8 s seen still.
         [ "$took" -lt 8000 ] && pass "spin $round took ${took} ms" || fail "spin $round took ${took} ms"
+        # START is pressed again only once a win has been paid: until then
+        # it is disabled, and a key on it does nothing. 200 steps take 40 s.
+        wait_still payout 60000 || fail "the payout after spin $round did not end within 60 s"
     done
     t0=$(now_ms)
     quit_game
