@@ -15,14 +15,14 @@ source "$(dirname "$0")/lib.sh"
 start_x 2000 1200
 fifo=$E2E_TMP/xephyr-displayfd
 mkfifo "$fifo"
-Xephyr -displayfd 3 -screen 1920x1080 -resizeable -nolisten tcp 3>"$fifo" 2>"$E2E_TMP/xephyr.err" &
+# -noreset: a server resets when its last client leaves, and a reset drops
+# the density set on its root window before the game has read it.
+Xephyr -displayfd 3 -screen 1920x1080 -resizeable -noreset -nolisten tcp 3>"$fifo" 2>"$E2E_TMP/xephyr.err" &
 XEPHYR_PID=$!
 stop_xephyr() { kill "$XEPHYR_PID" 2>/dev/null; wait "$XEPHYR_PID" 2>/dev/null; }
 at_exit stop_xephyr
 read -r -t 10 nested <"$fifo" || { cat "$E2E_TMP/xephyr.err" >&2; echo "Xephyr did not start" >&2; exit 1; }
 export DISPLAY=:$nested
-# Held, as start_x holds its server, so that it does not reset between clients.
-xprop -root -spy >/dev/null 2>&1 &
 set_dpi() { xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$1")"; }
 set_dpi 144
 start_game
