@@ -19,8 +19,11 @@ mkdir -p "$E2E_TMP/fonts"
 printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir></fontconfig>\n' "$E2E_TMP/fonts" >"$E2E_TMP/fonts.conf"
 
 # caught SIG: whether the game has its handler for the signal in place.
+# Only once the process is the game: before that it is the subshell, then
+# env, and what their status shows says nothing of the game's handler.
 caught() {
     local mask
+    [ "$(readlink "/proc/$GAME_PID/exe" 2>/dev/null)" == "$(readlink -f "$GAME")" ] || return 1
     mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$GAME_PID/status" 2>/dev/null) || return 1
     [ -n "$mask" ] && (((0x$mask >> ($(kill -l "$1") - 1)) & 1))
 }
