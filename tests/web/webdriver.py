@@ -14,7 +14,7 @@ import time
 import urllib.error
 import urllib.request
 
-from cdp import Actions, Unsupported, end
+from cdp import Actions, DriverTimeout, Unsupported, end
 
 DRIVER = os.environ.get("BRIMVALE_WEBKITWEBDRIVER", "/usr/bin/WebKitWebDriver")
 MINIBROWSER = os.environ.get("BRIMVALE_MINIBROWSER", "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
@@ -116,6 +116,12 @@ class Browser:
                 detail = f"{value.get('error')}: {value.get('message')}"
             except (ValueError, KeyError, AttributeError):
                 detail = str(e)
+            # WebKit's driver, on a loaded machine, now and then cannot read
+            # back what a script returned: its fault, not the page's, and
+            # the case is played again in a new browser, as when a driver
+            # stops answering.
+            if "Could not parse script result" in detail:
+                raise DriverTimeout(f"{method} {path}: {detail}") from None
             raise RuntimeError(f"{method} {path}: {detail}") from None
 
     def close(self):
