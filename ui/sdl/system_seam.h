@@ -204,10 +204,11 @@ public:
     void prepare();
     // A face of the first of `families`, best first, that the system has by
     // that very name, in the font's weight and slant; nothing when it has
-    // none of them; of fixed pitch only, if asked. All of them at once, so that a system may look for each
-    // where it looks quickly before it looks anywhere slower. A system whose
-    // own font mapper stands in for the design's names (GDI) answers here
-    // only for the faces the program brings, and leaves the rest to findAny().
+    // none of them; of fixed pitch only, if asked. All of them at once, so
+    // that a system may look for each where it looks quickly before it
+    // looks anywhere slower. A system whose own font mapper stands in for
+    // the design's names (GDI) answers here only for the faces the program
+    // brings, and leaves the rest to findAny().
     std::optional<FamilyFace> findFamily(const std::vector<std::string>& families, const Font& font, bool fixedPitch,
                                          const std::vector<std::filesystem::path>& refused = {});
     // The system's own face for the design's name `font.name` where it has
